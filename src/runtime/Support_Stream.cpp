@@ -1,0 +1,1 @@
+#include "runtime/Support_Stream.h"

@@ -1,0 +1,35 @@
+# Packs one game project, plays it headless and compares what it wrote.
+#   GAME: the project folder (holds expected.txt and optionally args.txt)
+#   WORK: a scratch folder; the game runs with it as the working folder
+# The game writes "output.txt" in its working folder; the test passes when
+# that file equals expected.txt. args.txt holds extra runner options
+# (default: --max-steps 100).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${PACK} ${GAME} -o ${WORK}/game.zgd --seed 1
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "packing ${GAME} failed (${rc}):\n${out}${err}")
+endif()
+set(args --max-steps 100)
+if(EXISTS ${GAME}/args.txt)
+  file(STRINGS ${GAME}/args.txt args)
+  separate_arguments(args UNIX_COMMAND "${args}")
+endif()
+execute_process(COMMAND ${RUN} --headless --unthrottled ${args} ${WORK}/game.zgd
+  WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
+set(expected_rc 0)
+if(EXISTS ${GAME}/expected_status.txt)
+  file(STRINGS ${GAME}/expected_status.txt expected_rc)
+endif()
+if(NOT rc STREQUAL expected_rc)
+  message(FATAL_ERROR "running ${GAME} exited with ${rc}, expected ${expected_rc}:\n${out}${err}")
+endif()
+if(NOT EXISTS ${WORK}/output.txt)
+  message(FATAL_ERROR "${GAME} wrote no output.txt:\n${out}${err}")
+endif()
+file(READ ${WORK}/output.txt actual)
+file(READ ${GAME}/expected.txt expected)
+if(NOT actual STREQUAL expected)
+  message(FATAL_ERROR "${GAME}: output.txt differs from expected.txt\n--- expected\n${expected}\n--- actual\n${actual}")
+endif()

@@ -1,0 +1,1 @@
+// The project-folder reader of the packer.
