@@ -368,10 +368,9 @@ void Device::Clear(bool color, uint32_t argb, bool depth, float z) {
 
 void Device::Upload(const void* data, size_t bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    // Orphan the old storage so the driver never waits for the previous draw.
-    if (bytes > m_vbo_size) m_vbo_size = std::max(bytes, size_t(1) << 16);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_vbo_size), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+    // New storage each call: the driver never waits for the previous draw, and
+    // one copy goes straight into the new storage.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
 }
 
 void Device::Draw(EPrimitive kind, const RTexVertex* v, int count) {

@@ -102,7 +102,6 @@ class Device {
     unsigned m_vao = 0, m_vbo = 0, m_quad_ibo = 0, m_sampler = 0;
     unsigned m_programs[2] = {0, 0};  // smooth, flat
     unsigned m_program = 0;
-    size_t m_vbo_size = 0;
     TextureHandle m_texture = 0;
     RRenderState m_state;
     RMatrix m_world, m_view, m_projection;
