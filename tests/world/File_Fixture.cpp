@@ -27,6 +27,8 @@ void FileFixture::SetUp() {
     fs::create_directories(dir / "config");
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     RegistryReset();
+    RegistrySetRoot(0);
+    RegistrySetGameId(0);
     SetFileErrorRoutine([this](const std::string& m) { errors.push_back(m); });
     SetFileSecureMode(false);
 }
