@@ -121,6 +121,30 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
     return const_cast<RValue*>(inst->i_vars.FindValue(n.ind, arr, n.hint));
 }
 
+// The common plain reads, inline: a kind-8 variable of the locals, the global
+// store, self or other, or an argument slot. The pointer is also where a write
+// to the same variable lands. Null means "take the general path" (which also
+// reports failures).
+inline RValue* FastVar(RExecContext& c, const RToken& n) {
+    if (n.kind != NODE_VAR_CONST) return nullptr;
+    int32_t id = n.ind;
+    switch (n.ind2) {
+        case TARGET_LOCAL: return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, n.hint)) : nullptr;
+        case TARGET_IMPLICIT:
+            if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            if (IsDeclaredGlobal(id)) return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
+            return const_cast<RValue*>(c.self->i_vars.Lookup(id, 0, n.hint));
+        case TARGET_SELF:
+        case TARGET_OTHER:
+            if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            return const_cast<RValue*>((n.ind2 == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, n.hint));
+        case TARGET_GLOBAL: return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
+        default: return nullptr;
+    }
+}
+
 // Pointer to the value read (a list slot or `scratch`), or null when the read
 // failed; a failure is not yet reported.
 RValue* ReadRaw(RExecContext& c, const RToken& n, const RRef& ref, RValue& scratch) {
@@ -181,6 +205,7 @@ bool Write(RExecContext& c, const RToken& n, const RRef& ref, const RValue& v) {
 // stored variable, or `scratch`. Null after a reported failure (rc set).
 const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc) {
     if (n.kind == NODE_CONSTANT) return &n.value;
+    if (RValue* fast = FastVar(c, n)) return fast;
     if (n.kind == NODE_VAR_CONST || n.kind == NODE_VARIABLE) {
         RRef ref;
         if ((rc = ResolveRef(c, n, ref))) return nullptr;
@@ -192,32 +217,42 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
     return rc ? nullptr : &scratch;
 }
 
+// Arguments are evaluated straight into an argument frame: no values are built
+// or destroyed per call, and a script runs on that frame as its slots.
 int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
-    RValue args[MAX_ARGUMENTS];
+    RValue* args = AcquireArgumentFrame();
     int argc = n.itemnumb();
     for (int i = 0; i < argc; ++i) {
         int rc = Eval(c, n.items[i], args[i]);
-        if (rc) return rc;
+        if (rc) {
+            ReleaseArgumentFrame();
+            return rc;
+        }
     }
     int32_t id = n.ind;
-    if (id < FUNCTION_SCRIPT_BASE) {
-        slot.Reset();
-        FunctionRow(id).f_routine(slot, c.self, c.other, argc, args);
-        return EXEC_OK;
-    }
-    if (id < FUNCTION_EXTENSION_BASE)
-        return CallScriptWithSlots(id - FUNCTION_SCRIPT_BASE, c.self, c.other, slot, true, args, argc) ? EXEC_OK
-                                                                                                     : EXEC_FAILED;
-    const RExtensionHooks& ext = ExtensionHooks();
+    if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
+        return CallScriptFrame(id - FUNCTION_SCRIPT_BASE, c.self, c.other, slot, true, argc) ? EXEC_OK : EXEC_FAILED;
     slot.Reset();
-    if (!ext.call || !ext.call(id - FUNCTION_EXTENSION_BASE, c.self, c.other, slot, args, argc)) return EXEC_FAILED;
-    return EXEC_OK;
+    bool ok = true;
+    if (id < FUNCTION_SCRIPT_BASE) {
+        FunctionRow(id).f_routine(slot, c.self, c.other, argc, args);
+    } else {
+        const RExtensionHooks& ext = ExtensionHooks();
+        ok = ext.call && ext.call(id - FUNCTION_EXTENSION_BASE, c.self, c.other, slot, args, argc);
+    }
+    ReleaseArgumentFrame();
+    return ok ? EXEC_OK : EXEC_FAILED;
 }
 
 int Eval(RExecContext& c, const RToken& n, RValue& slot) {
     switch (n.kind) {
         case NODE_CONSTANT: CopyValue(slot, n.value); return EXEC_OK;
         case NODE_VAR_CONST:
+            if (const RValue* fast = FastVar(c, n)) {
+                CopyValue(slot, *fast);
+                return EXEC_OK;
+            }
+            [[fallthrough]];
         case NODE_VARIABLE: {
             RRef ref;
             int rc = ResolveRef(c, n, ref);
@@ -273,12 +308,16 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
     if (rc) return rc;
     if (n.ind == SYM_ASSIGN) {
         if ((rc = Eval(c, n.items[1], result))) return rc;
+        if (RValue* stored = FastVar(c, var)) {  // an existing plain variable
+            CopyValue(*stored, result);
+            return EXEC_OK;
+        }
     } else {
         RValue scratch, current;
         const RValue* r = EvalRef(c, n.items[1], scratch, rc);
         if (!r) return rc;
-        RValue* cur = Read(c, var, ref, current);
-        if (!cur) return EXEC_FAILED;
+        RValue* cur = FastVar(c, var);
+        if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
         int32_t op = n.ind == SYM_ADD_ASSIGN   ? SYM_PLUS
                      : n.ind == SYM_SUB_ASSIGN ? SYM_MINUS
                      : n.ind == SYM_MUL_ASSIGN ? SYM_STAR
@@ -289,7 +328,14 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
         if (cur != &current) {
             // The stored slot is the one the write would reach: update it in place
             // (a string grows without being copied twice).
-            if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) return EXEC_FAILED;
+            if (cur->IsReal() && r->IsReal()) {
+                const char* error = nullptr;
+                double out;
+                if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
+                cur->val = out;
+            } else if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) {
+                return EXEC_FAILED;
+            }
             CopyValue(result, *cur);
             return EXEC_OK;
         }

@@ -5,6 +5,7 @@
 // [SECTION] Script functions (script_execute ...)
 #include "script/Code_Function.h"
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -78,10 +79,15 @@ const RFunction& FunctionRow(int32_t id) { return Table().rows[id]; }
 // [SECTION] Argument slots and CallScript
 //-----------------------------------------------------------------------------
 namespace {
+// Argument frames: frame 0 holds the slots outside any script; each script call
+// runs on a frame of its own, so saving and restoring the caller's slots is just
+// moving the current-frame pointer. Frames are allocated once and reused.
 struct RArguments {
-    RValue slots[MAX_ARGUMENTS];
+    std::vector<std::unique_ptr<RValue[]>> frames;
+    int top = 0;  // frames in use beyond frame 0
     int32_t count = 0;
     int32_t script = -1;  // index of the running script
+    RArguments() { frames.emplace_back(new RValue[MAX_ARGUMENTS]); }
 };
 
 RArguments& Arguments() {
@@ -100,19 +106,28 @@ bool CheckArgumentCount(const CCode& code, const std::string& name, int count) {
 }
 }  // namespace
 
-RValue* ArgumentSlots() { return Arguments().slots; }
+RValue* g_ArgumentSlots = Arguments().frames[0].get();
+
+RValue* AcquireArgumentFrame() {
+    RArguments& a = Arguments();
+    if (++a.top >= static_cast<int>(a.frames.size())) a.frames.emplace_back(new RValue[MAX_ARGUMENTS]);
+    return a.frames[a.top].get();
+}
+
+void ReleaseArgumentFrame() { --Arguments().top; }
 int32_t ArgumentCount() { return Arguments().count; }
 std::string RunningScriptName() { return ScriptName(Arguments().script); }
 
-bool CallScriptWithSlots(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, RValue* args,
-                         int count) {
-    CScript* script = GetScript(index);
-    if (!script || !script->s_code) return false;
+bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, int count) {
     RArguments& a = Arguments();
-    // Swapping saves the caller's slots into `args` and installs the new ones in
-    // one move each; the slots past `count` are the fresh real 0s of `args`.
-    for (int i = count; i < MAX_ARGUMENTS; ++i) args[i].Reset();
-    for (int i = 0; i < MAX_ARGUMENTS; ++i) std::swap(a.slots[i], args[i]);
+    RValue* frame = a.frames[a.top].get();
+    CScript* script = GetScript(index);
+    if (!script || !script->s_code) {
+        ReleaseArgumentFrame();
+        return false;
+    }
+    for (int i = count; i < MAX_ARGUMENTS; ++i) frame[i].Reset();
+    RValue* savedSlots = std::exchange(g_ArgumentSlots, frame);
     int32_t savedCount = std::exchange(a.count, count);
     int32_t savedScript = std::exchange(a.script, index);
 
@@ -122,19 +137,20 @@ bool CallScriptWithSlots(int32_t index, CInstance* self, CInstance* other, RValu
     if (ok && check && ScriptSettings().argumentCheck)
         ok = CheckArgumentCount(*script->s_code, ScriptName(index), count);
 
-    for (int i = 0; i < MAX_ARGUMENTS; ++i) std::swap(a.slots[i], args[i]);
+    g_ArgumentSlots = savedSlots;
     a.count = savedCount;
     a.script = savedScript;
+    ReleaseArgumentFrame();
     return ok;
 }
 
 bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, const RValue* args,
                 int count) {
-    RValue slots[MAX_ARGUMENTS];
     if (count < 0) count = 0;
     if (count > MAX_ARGUMENTS) count = MAX_ARGUMENTS;
-    for (int i = 0; i < count; ++i) slots[i] = args[i];
-    return CallScriptWithSlots(index, self, other, result, check, slots, count);
+    RValue* frame = AcquireArgumentFrame();
+    for (int i = 0; i < count; ++i) CopyValue(frame[i], args[i]);
+    return CallScriptFrame(index, self, other, result, check, count);
 }
 
 //-----------------------------------------------------------------------------

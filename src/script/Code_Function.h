@@ -54,8 +54,9 @@ struct RExtensionHooks {
 };
 RExtensionHooks& ExtensionHooks();
 
-// The argument slots of the running script call.
-RValue* ArgumentSlots();  // 16 values
+// The argument slots of the running script call (16 values).
+extern RValue* g_ArgumentSlots;
+inline RValue* ArgumentSlots() { return g_ArgumentSlots; }
 int32_t ArgumentCount();
 std::string RunningScriptName();
 
@@ -64,10 +65,14 @@ std::string RunningScriptName();
 bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, const RValue* args,
                 int count);
 
-// The executor's form: `args` (16 values) are moved into the slots, not copied;
-// their contents are unspecified afterwards.
-bool CallScriptWithSlots(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, RValue* args,
-                         int count);
+// The executor's form, which evaluates the arguments straight into the callee's
+// slots: AcquireArgumentFrame gives 16 values (a stack discipline: every acquire
+// is followed by exactly one CallScriptFrame or ReleaseArgumentFrame).
+RValue* AcquireArgumentFrame();
+void ReleaseArgumentFrame();
+// Runs the script on the frame last acquired (holding `count` arguments) and
+// releases the frame.
+bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, int count);
 
 // script_execute and the other script functions of this area.
 void RegisterScriptFunctions();

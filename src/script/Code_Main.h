@@ -146,6 +146,7 @@ struct RToken {
     // for the executor; never affects results).
     mutable int32_t hint = -1;
     int32_t height = 1;  // levels of the subtree (bounds recursion over it)
+    int32_t argslot = -1;  // argument0..15 read or written directly: the slot number
 
     int itemnumb() const { return static_cast<int>(items.size()); }
 };

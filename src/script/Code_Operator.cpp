@@ -7,23 +7,12 @@
 #include "script/Code_Operator.h"
 
 namespace {
-constexpr double kEpsilon = 1e-13;
+using namespace operators;
 
 bool Fail(const CCode* code, int32_t position, const char* message) {
     CodeError(code, position, message);
     return false;
 }
-
-// Quotient of div and mod: truncated toward zero into 32 bits; out of range gives
-// INT32_MIN rather than undefined behaviour.
-int32_t Quotient(double l, double r) {
-    double q = std::trunc(l / r);
-    if (!(q >= -2147483648.0 && q < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(q);
-}
-
-uint64_t Bits(double v) { return static_cast<uint64_t>(RoundInt64(v)); }
-double FromBits(uint64_t b) { return static_cast<double>(static_cast<int64_t>(b)); }
 
 const char* TypeMessage(int32_t op) {
     switch (op) {
@@ -45,18 +34,6 @@ const char* TypeMessage(int32_t op) {
     }
 }
 
-bool IsComparison(int32_t op) { return op == SYM_ASSIGN || (op >= SYM_LESS && op <= SYM_GREATER); }
-
-bool CompareResult(int32_t op, double d) {
-    switch (op) {
-        case SYM_LESS: return d < -kEpsilon;
-        case SYM_LESS_EQUAL: return d <= kEpsilon;
-        case SYM_NOT_EQUAL: return d < -kEpsilon || d > kEpsilon;
-        case SYM_GREATER_EQUAL: return d >= -kEpsilon;
-        case SYM_GREATER: return d > kEpsilon;
-        default: return d > -kEpsilon && d < kEpsilon;  // = := ==
-    }
-}
 }  // namespace
 
 bool EvaluateUnary(const CCode* code, int32_t position, int32_t op, RValue& value) {
@@ -67,48 +44,6 @@ bool EvaluateUnary(const CCode* code, int32_t position, int32_t op, RValue& valu
         case SYM_MINUS: value.val = -value.val; return true;
         case SYM_BIT_NOT: value.val = FromBits(~Bits(value.val)); return true;
         default: return Fail(code, position, "Internal error: unknown unary operator.");
-    }
-}
-
-bool EvaluateRealBinary(int32_t op, double l, double r, double& out, const char*& error) {
-    switch (op) {
-        case SYM_PLUS: out = l + r; return true;
-        case SYM_MINUS: out = l - r; return true;
-        case SYM_STAR: out = l * r; return true;
-        case SYM_SLASH:
-            if (r == 0.0) return error = "Division by 0.", false;
-            out = l / r;
-            return true;
-        case SYM_DIV:
-            if (r == 0.0) return error = "Division by 0.", false;
-            out = Quotient(l, r);
-            return true;
-        case SYM_MOD:
-            if (r == 0.0) return error = "Modulo by 0.", false;
-            out = l - Quotient(l, r) * r;
-            return true;
-        case SYM_BIT_AND: out = FromBits(Bits(l) & Bits(r)); return true;
-        case SYM_BIT_OR: out = FromBits(Bits(l) | Bits(r)); return true;
-        case SYM_BIT_XOR: out = FromBits(Bits(l) ^ Bits(r)); return true;
-        case SYM_SHL: {
-            uint64_t n = Bits(r);  // negative counts are huge here and give 0 too
-            out = n >= 64 ? 0.0 : FromBits(Bits(l) << n);
-            return true;
-        }
-        case SYM_SHR: {
-            uint64_t n = Bits(r);
-            out = n >= 64 ? 0.0 : FromBits(Bits(l) >> n);
-            return true;
-        }
-        case SYM_AND: out = (l >= 0.5 && r >= 0.5) ? 1.0 : 0.0; return true;
-        case SYM_OR: out = (l >= 0.5 || r >= 0.5) ? 1.0 : 0.0; return true;
-        case SYM_XOR: out = ((l >= 0.5) != (r >= 0.5)) ? 1.0 : 0.0; return true;
-        default:
-            if (IsComparison(op)) {
-                out = CompareResult(op, l - r) ? 1.0 : 0.0;
-                return true;
-            }
-            return error = "Internal error: unknown binary operator.", false;
     }
 }
 

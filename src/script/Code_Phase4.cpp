@@ -9,6 +9,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Phases.h"
+#include "script/Variable_Main.h"
 
 namespace {
 class CTreePass {
@@ -50,6 +51,10 @@ private:
         }
         n.kind = NODE_VAR_CONST;
         n.ind2 = RoundInt(target.value.val);
+        // argument0..15 are global built-ins: through self, other or no target
+        // they are the argument slots, which the executor reads directly.
+        if (n.ind2 == TARGET_IMPLICIT || n.ind2 == TARGET_SELF || n.ind2 == TARGET_OTHER)
+            n.argslot = ArgumentNumberOf(n.ind);
         return true;
     }
 

@@ -54,6 +54,10 @@ inline bool IsTrue(double v) { return v >= 0.5; }
 // of range give INT64_MIN (the processor's "integer indefinite"), never undefined
 // behaviour.
 inline int64_t RoundInt64(double v) {
+    // Adding and removing 1.5 * 2^52 rounds half to even in the default rounding
+    // mode without a library call; larger magnitudes are already whole.
+    if (v > -2251799813685248.0 && v < 2251799813685248.0)
+        return static_cast<int64_t>((v + 6755399441055744.0) - 6755399441055744.0);
     double r = std::nearbyint(v);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0)) return INT64_MIN;
     return static_cast<int64_t>(r);

@@ -48,6 +48,12 @@ public:
 
     // The stored element or null; `hint` is read and updated (see above).
     const RValue* FindValue(int32_t var_ind, int32_t arr_ind, int32_t& hint) const;
+    // FindValue with the common case (hint right, no index) inline.
+    const RValue* Lookup(int32_t var_ind, int32_t arr_ind, int32_t& hint) const {
+        if (arr_ind == 0 && static_cast<uint32_t>(hint) < v_vars.size() && v_vars[hint].ind == var_ind)
+            return &v_vars[hint].simplevalue;
+        return FindValue(var_ind, arr_ind, hint);
+    }
     // The element, created on demand.
     RValue* Slot(int32_t var_ind, int32_t arr_ind, int32_t& hint);
 

@@ -30,9 +30,13 @@ struct RVariableTables {
     bool argumentArray = false;
     // Global store.
     CVariableList globals;
-    std::vector<bool> declared = std::vector<bool>(10000, false);
 };
 
+}  // namespace
+
+std::vector<bool> g_DeclaredGlobal(10000, false);
+
+namespace {
 RVariableTables& Tables() {
     static RVariableTables t;
     return t;
@@ -109,35 +113,34 @@ void ResetArgumentBookkeeping() {
 }
 int32_t HighestArgumentUsed() { return Tables().highestArgument; }
 bool ArgumentArrayUsed() { return Tables().argumentArray; }
+int ArgumentNumberOf(int32_t id) {
+    for (int i = 0; i < 16; ++i)
+        if (id >= 0 && Tables().argumentIds[i] == id) return i;
+    return -1;
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Global store
 //-----------------------------------------------------------------------------
 void InitGlobals() {
     Tables().globals.Clear();
-    Tables().declared.assign(10000, false);
+    g_DeclaredGlobal.assign(10000, false);
 }
 
 void DeclareGlobal(int32_t id) {
     int32_t pos = id - USER_VARIABLE_BASE;
     if (pos < 0) return;
-    auto& flags = Tables().declared;
+    auto& flags = g_DeclaredGlobal;
     if (static_cast<size_t>(pos) >= flags.size()) flags.resize(static_cast<size_t>(id) - 99000, false);
     flags[pos] = true;
     Tables().globals.Init(id);
 }
 
-bool IsDeclaredGlobal(int32_t id) {
-    const auto& flags = Tables().declared;
-    size_t pos = static_cast<size_t>(static_cast<int64_t>(id) - USER_VARIABLE_BASE);
-    return pos < flags.size() && flags[pos];
-}
-
 bool GlobalGet(int32_t id, int32_t arr, RValue& val) { return Tables().globals.GetVar(id, arr, val); }
 void GlobalSet(int32_t id, int32_t arr, const RValue& val) { Tables().globals.SetVar(id, arr, val); }
 CVariableList& GlobalVars() { return Tables().globals; }
-int GlobalFlagCount() { return static_cast<int>(Tables().declared.size()); }
-void ReplaceGlobalFlags(std::vector<bool> flags) { Tables().declared = std::move(flags); }
+int GlobalFlagCount() { return static_cast<int>(g_DeclaredGlobal.size()); }
+void ReplaceGlobalFlags(std::vector<bool> flags) { g_DeclaredGlobal = std::move(flags); }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Instance and target access

@@ -44,11 +44,18 @@ std::string VariableNameOf(int32_t id);
 void ResetArgumentBookkeeping();
 int32_t HighestArgumentUsed();  // -1 when none
 bool ArgumentArrayUsed();
+// N when `id` is the built-in argumentN, else -1.
+int ArgumentNumberOf(int32_t id);
 
 // The global store.
 void InitGlobals();
 void DeclareGlobal(int32_t id);
-bool IsDeclaredGlobal(int32_t id);
+// The declared-global flags, indexed by id - 100000 (read inline by the executor).
+extern std::vector<bool> g_DeclaredGlobal;
+inline bool IsDeclaredGlobal(int32_t id) {
+    size_t pos = static_cast<size_t>(static_cast<int64_t>(id) - USER_VARIABLE_BASE);
+    return pos < g_DeclaredGlobal.size() && g_DeclaredGlobal[pos];
+}
 bool GlobalGet(int32_t id, int32_t arr, RValue& val);
 void GlobalSet(int32_t id, int32_t arr, const RValue& val);
 CVariableList& GlobalVars();
