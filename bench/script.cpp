@@ -29,7 +29,9 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 double RunOurs(const std::string& name, std::string& resultText) {
     CCode code(ReadFile(std::string(ZANDOR_SOURCE_DIR "/bench/script/") + name + ".txt"), false);
@@ -46,7 +48,8 @@ double RunOurs(const std::string& name, std::string& resultText) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), CodeErrorText().c_str());
         std::exit(1);
     }
-    resultText = result.IsString() ? std::to_string(result.str.size()) + " characters" : RealToText(result.val);
+    resultText =
+        result.IsString() ? std::to_string(result.str.size()) + " characters" : RealToText(result.val);
     return Seconds(t0, t1);
 }
 

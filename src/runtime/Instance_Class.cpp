@@ -28,7 +28,9 @@ void AddToLists(CInstance* inst) {
 }  // namespace
 
 namespace Instances {
-void SetParentFunc(ParentFunc f) { Room().parent = f; }
+void SetParentFunc(ParentFunc f) {
+    Room().parent = f;
+}
 
 CInstance* Add(std::unique_ptr<CInstance> inst) {
     CInstance* p = inst.get();
@@ -55,8 +57,12 @@ void RemoveMarked() {
     for (auto& i : r.list) AddToLists(i.get());
 }
 
-int Count() { return static_cast<int>(Room().list.size()); }
-CInstance* At(int n) { return n >= 0 && n < Count() ? Room().list[n].get() : nullptr; }
+int Count() {
+    return static_cast<int>(Room().list.size());
+}
+CInstance* At(int n) {
+    return n >= 0 && n < Count() ? Room().list[n].get() : nullptr;
+}
 
 CInstance* Find(int32_t id) {
     RRoomInstances& r = Room();
@@ -87,5 +93,7 @@ CInstance* ObjInstanceRecursive(int32_t object, int n) {
     return n >= 0 && n < ObjCountRecursive(object) ? Room().recursive[object][n] : nullptr;
 }
 
-int32_t& LastInstanceId() { return Room().lastId; }
+int32_t& LastInstanceId() {
+    return Room().lastId;
+}
 }  // namespace Instances

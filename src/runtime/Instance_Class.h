@@ -13,7 +13,7 @@
 #include "script/Variable_Class.h"
 
 class CInstance {
-public:
+  public:
     CInstance(int32_t id, int32_t objectindex, double x, double y)
         : i_id(id), i_objectindex(objectindex), i_x(x), i_y(y) {}
 
@@ -21,7 +21,7 @@ public:
     int32_t i_objectindex;
     double i_x, i_y;
     CVariableList i_vars;
-    bool i_marked = false;       // destroyed, awaiting removal
+    bool i_marked = false;  // destroyed, awaiting removal
     bool i_deactivated = false;
 };
 

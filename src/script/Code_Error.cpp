@@ -36,20 +36,40 @@ RScriptSettings& ScriptSettings() {
     return s;
 }
 
-RErrorContext& ErrorContext() { return State().context; }
-RErrorHooks& ErrorHooks() { return State().hooks; }
-bool CodeErrorSet() { return State().flag; }
-void ClearCodeError() { State().flag = false; }
-const std::string& CodeErrorText() { return State().codeText; }
+RErrorContext& ErrorContext() {
+    return State().context;
+}
+RErrorHooks& ErrorHooks() {
+    return State().hooks;
+}
+bool CodeErrorSet() {
+    return State().flag;
+}
+void ClearCodeError() {
+    State().flag = false;
+}
+const std::string& CodeErrorText() {
+    return State().codeText;
+}
 void SetCodeErrorText(std::string text) {
     State().codeText = std::move(text);
     State().flag = true;
 }
-const std::string& ErrorLast() { return State().last; }
-void SetErrorLast(std::string text) { State().last = std::move(text); }
-bool ErrorOccurred() { return State().occurred; }
-void SetErrorOccurred(bool on) { State().occurred = on; }
-bool ErrorTerminating() { return State().terminating; }
+const std::string& ErrorLast() {
+    return State().last;
+}
+void SetErrorLast(std::string text) {
+    State().last = std::move(text);
+}
+bool ErrorOccurred() {
+    return State().occurred;
+}
+void SetErrorOccurred(bool on) {
+    State().occurred = on;
+}
+bool ErrorTerminating() {
+    return State().terminating;
+}
 void ResetErrorReporting() {
     RErrorState& s = State();
     s.flag = false;
@@ -113,7 +133,8 @@ void RuntimeError(std::string_view message, bool fatal) {
     std::string text = fatal ? "FATAL " : "";
     text += "ERROR in\r\naction number " + std::to_string(c.actionIndex + 1) + "\r\n";
     if (c.timeline)
-        text += "at time step " + std::to_string(c.moment) + "\r\nof time line " + c.timelineName + ":\r\n\r\n";
+        text +=
+            "at time step " + std::to_string(c.moment) + "\r\nof time line " + c.timelineName + ":\r\n\r\n";
     else
         text += "of " + c.eventName + "\r\nfor object " + c.objectName + ":\r\n\r\n";
     text += message;
@@ -133,8 +154,10 @@ bool ShowErrorForm(const std::string& text, bool allowIgnore) {
     // No dialog: print what the memo would show and take the default button.
     std::string shown = "\n" + std::string(43, '_') + "\n";
     for (char ch : text) {
-        if (ch == '\r') shown += '\n';
-        else if (ch != '\n') shown += ch;
+        if (ch == '\r')
+            shown += '\n';
+        else if (ch != '\n')
+            shown += ch;
     }
     std::fprintf(stderr, "%s\n", shown.c_str());
     return true;  // Abort is the default button

@@ -24,11 +24,11 @@ void SetCodeErrorText(std::string text);  // also sets the flag
 
 // The action being executed, set by the event and time line code.
 struct RErrorContext {
-    int actionIndex = 0;         // 0-based
-    bool timeline = false;       // a time line moment rather than an event
+    int actionIndex = 0;    // 0-based
+    bool timeline = false;  // a time line moment rather than an event
     int moment = 0;
     std::string timelineName;
-    std::string eventName;       // display name of the event
+    std::string eventName;  // display name of the event
     std::string objectName;
 };
 RErrorContext& ErrorContext();
@@ -45,7 +45,7 @@ struct RErrorHooks {
     bool (*showErrorForm)(const std::string& text, bool allowIgnore) = nullptr;
     // A message box; null prints to stderr.
     void (*showMessage)(const std::string& text) = nullptr;
-    void (*clearInput)() = nullptr;                   // io_clear
+    void (*clearInput)() = nullptr;                    // io_clear
     void (*trace)(const std::string& text) = nullptr;  // the trace log, when on
     // A fatal error ends the game: the main loop sets the room change code and
     // asks the application to stop.

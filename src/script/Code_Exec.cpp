@@ -129,7 +129,8 @@ inline RValue* FastVar(RExecContext& c, const RToken& n) {
     if (n.kind != NODE_VAR_CONST) return nullptr;
     int32_t id = n.ind;
     switch (n.ind2) {
-        case TARGET_LOCAL: return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, n.hint)) : nullptr;
+        case TARGET_LOCAL:
+            return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, n.hint)) : nullptr;
         case TARGET_IMPLICIT:
             if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
@@ -139,9 +140,12 @@ inline RValue* FastVar(RExecContext& c, const RToken& n) {
         case TARGET_OTHER:
             if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
-            return const_cast<RValue*>((n.ind2 == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, n.hint));
-        case TARGET_GLOBAL: return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
-        default: return nullptr;
+            return const_cast<RValue*>(
+                (n.ind2 == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, n.hint));
+        case TARGET_GLOBAL:
+            return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
+        default:
+            return nullptr;
     }
 }
 
@@ -154,11 +158,16 @@ RValue* ReadRaw(RExecContext& c, const RToken& n, const RRef& ref, RValue& scrat
         case TARGET_IMPLICIT:
             if (!IsDeclaredGlobal(n.ind)) return InstanceValue(c.self, n, ref.arr, scratch);
             [[fallthrough]];
-        case TARGET_GLOBAL: return const_cast<RValue*>(GlobalVars().FindValue(n.ind, ref.arr, n.hint));
-        case TARGET_NOONE: return nullptr;
-        case TARGET_OTHER: return InstanceValue(c.other, n, ref.arr, scratch);
-        case TARGET_SELF: return InstanceValue(c.self, n, ref.arr, scratch);
-        default: return GetTargetVar(ref.target, n.ind, ref.arr, scratch) ? &scratch : nullptr;
+        case TARGET_GLOBAL:
+            return const_cast<RValue*>(GlobalVars().FindValue(n.ind, ref.arr, n.hint));
+        case TARGET_NOONE:
+            return nullptr;
+        case TARGET_OTHER:
+            return InstanceValue(c.other, n, ref.arr, scratch);
+        case TARGET_SELF:
+            return InstanceValue(c.self, n, ref.arr, scratch);
+        default:
+            return GetTargetVar(ref.target, n.ind, ref.arr, scratch) ? &scratch : nullptr;
     }
 }
 
@@ -190,11 +199,17 @@ bool Write(RExecContext& c, const RToken& n, const RRef& ref, const RValue& v) {
         case TARGET_IMPLICIT:
             if (!IsDeclaredGlobal(n.ind)) return SetInstanceValue(c.self, n, ref.arr, v);
             [[fallthrough]];
-        case TARGET_GLOBAL: CopyValue(*GlobalVars().Slot(n.ind, ref.arr, n.hint), v); return true;
-        case TARGET_NOONE: return false;
-        case TARGET_OTHER: return SetInstanceValue(c.other, n, ref.arr, v);
-        case TARGET_SELF: return SetInstanceValue(c.self, n, ref.arr, v);
-        default: return SetTargetVar(ref.target, n.ind, ref.arr, v);
+        case TARGET_GLOBAL:
+            CopyValue(*GlobalVars().Slot(n.ind, ref.arr, n.hint), v);
+            return true;
+        case TARGET_NOONE:
+            return false;
+        case TARGET_OTHER:
+            return SetInstanceValue(c.other, n, ref.arr, v);
+        case TARGET_SELF:
+            return SetInstanceValue(c.self, n, ref.arr, v);
+        default:
+            return SetTargetVar(ref.target, n.ind, ref.arr, v);
     }
 }
 
@@ -231,7 +246,8 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     }
     int32_t id = n.ind;
     if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
-        return CallScriptFrame(id - FUNCTION_SCRIPT_BASE, c.self, c.other, slot, true, argc) ? EXEC_OK : EXEC_FAILED;
+        return CallScriptFrame(id - FUNCTION_SCRIPT_BASE, c.self, c.other, slot, true, argc) ? EXEC_OK
+                                                                                             : EXEC_FAILED;
     slot.Reset();
     bool ok = true;
     if (id < FUNCTION_SCRIPT_BASE) {
@@ -246,7 +262,9 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
 
 int Eval(RExecContext& c, const RToken& n, RValue& slot) {
     switch (n.kind) {
-        case NODE_CONSTANT: CopyValue(slot, n.value); return EXEC_OK;
+        case NODE_CONSTANT:
+            CopyValue(slot, n.value);
+            return EXEC_OK;
         case NODE_VAR_CONST:
             if (const RValue* fast = FastVar(c, n)) {
                 CopyValue(slot, *fast);
@@ -265,13 +283,15 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
         case NODE_BINARY: {
             int rc = Eval(c, n.items[0], slot);
             if (rc) return rc;
+            const RToken& right = n.items[1];
+            const RValue* r = right.kind == NODE_CONSTANT ? &right.value : FastVar(c, right);
             RValue scratch;
-            const RValue* r = EvalRef(c, n.items[1], scratch, rc);
-            if (!r) return rc;
+            if (!r && !(r = EvalRef(c, right, scratch, rc))) return rc;
             if (slot.IsReal() && r->IsReal()) {
                 const char* error = nullptr;
                 double out;
-                if (!EvaluateRealBinary(n.ind, slot.val, r->val, out, error)) return Fail(c, n.position, error);
+                if (!EvaluateRealBinary(n.ind, slot.val, r->val, out, error))
+                    return Fail(c, n.position, error);
                 slot.val = out;
                 return EXEC_OK;
             }
@@ -282,8 +302,10 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
             if (rc) return rc;
             return EvaluateUnary(c.code, n.position, n.ind, slot) ? EXEC_OK : EXEC_FAILED;
         }
-        case NODE_CALL: return CallFunction(c, n, slot);
-        default: return Fail(c, n.position, "(Sub-)expression expected.");
+        case NODE_CALL:
+            return CallFunction(c, n, slot);
+        default:
+            return Fail(c, n.position, "(Sub-)expression expected.");
     }
 }
 
@@ -430,8 +452,10 @@ int Switch(RExecContext& c, const RToken& n, RValue& result) {
 
 int Exec(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
-        case NODE_ASSIGN: return Assign(c, n, result);
-        case NODE_CALL: return CallFunction(c, n, result);
+        case NODE_ASSIGN:
+            return Assign(c, n, result);
+        case NODE_CALL:
+            return CallFunction(c, n, result);
         case NODE_BLOCK:
             for (const RToken& s : n.items) {
                 int rc = Exec(c, s, result);
@@ -491,22 +515,31 @@ int Exec(RExecContext& c, const RToken& n, RValue& result) {
             }
             return EXEC_OK;
         }
-        case NODE_EXIT: return EXEC_EXIT;
-        case NODE_BREAK: return EXEC_BREAK;
-        case NODE_CONTINUE: return EXEC_CONTINUE;
+        case NODE_EXIT:
+            return EXEC_EXIT;
+        case NODE_BREAK:
+            return EXEC_BREAK;
+        case NODE_CONTINUE:
+            return EXEC_CONTINUE;
         case NODE_RETURN: {
             int rc = Eval(c, n.items[0], result);
             return rc ? rc : EXEC_EXIT;
         }
-        case NODE_WITH: return With(c, n, result);
-        case NODE_SWITCH: return Switch(c, n, result);
-        case NODE_CASE: return Fail(c, n.position, "Case statement only allowed inside switch statement.");
-        case NODE_DEFAULT: return Fail(c, n.position, "Default statement only allowed inside switch statement.");
-        case NODE_VAR: return EXEC_OK;
+        case NODE_WITH:
+            return With(c, n, result);
+        case NODE_SWITCH:
+            return Switch(c, n, result);
+        case NODE_CASE:
+            return Fail(c, n.position, "Case statement only allowed inside switch statement.");
+        case NODE_DEFAULT:
+            return Fail(c, n.position, "Default statement only allowed inside switch statement.");
+        case NODE_VAR:
+            return EXEC_OK;
         case NODE_GLOBALVAR:
             for (const RToken& v : n.items) DeclareGlobal(v.ind);
             return EXEC_OK;
-        default: return Fail(c, n.position, "Statement expected.");
+        default:
+            return Fail(c, n.position, "Statement expected.");
     }
 }
 }  // namespace

@@ -43,7 +43,9 @@ void AddFunctions(std::initializer_list<RFunctionRow> rows) {
     for (const RFunctionRow& r : rows) AddFunction(r.name, r.routine, r.argnumb);
 }
 
-RExtensionHooks& ExtensionHooks() { return Table().extensions; }
+RExtensionHooks& ExtensionHooks() {
+    return Table().extensions;
+}
 
 bool FindFunction(std::string_view name, int32_t& id) {
     int32_t script = FindScript(name);
@@ -72,8 +74,12 @@ int32_t FunctionArgCount(int32_t id) {
     return Table().rows[id].f_argnumb;
 }
 
-int FunctionCount() { return static_cast<int>(Table().rows.size()); }
-const RFunction& FunctionRow(int32_t id) { return Table().rows[id]; }
+int FunctionCount() {
+    return static_cast<int>(Table().rows.size());
+}
+const RFunction& FunctionRow(int32_t id) {
+    return Table().rows[id];
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Argument slots and CallScript
@@ -101,7 +107,8 @@ bool CheckArgumentCount(const CCode& code, const std::string& name, int count) {
     if (!bad) return true;
     SetCodeErrorText("Illegal argument count calling script \"" + name + "\".\r" +
                      (code.i_ArgArray ? "Script requires at least " : "Script requires ") +
-                     std::to_string(code.i_Args) + " arguments, " + std::to_string(count) + " have been supplied.");
+                     std::to_string(code.i_Args) + " arguments, " + std::to_string(count) +
+                     " have been supplied.");
     return false;
 }
 }  // namespace
@@ -114,11 +121,18 @@ RValue* AcquireArgumentFrame() {
     return a.frames[a.top].get();
 }
 
-void ReleaseArgumentFrame() { --Arguments().top; }
-int32_t ArgumentCount() { return Arguments().count; }
-std::string RunningScriptName() { return ScriptName(Arguments().script); }
+void ReleaseArgumentFrame() {
+    --Arguments().top;
+}
+int32_t ArgumentCount() {
+    return Arguments().count;
+}
+std::string RunningScriptName() {
+    return ScriptName(Arguments().script);
+}
 
-bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, int count) {
+bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
+                     int count) {
     RArguments& a = Arguments();
     RValue* frame = a.frames[a.top].get();
     CScript* script = GetScript(index);
@@ -144,8 +158,8 @@ bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& r
     return ok;
 }
 
-bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, const RValue* args,
-                int count) {
+bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
+                const RValue* args, int count) {
     if (count < 0) count = 0;
     if (count > MAX_ARGUMENTS) count = MAX_ARGUMENTS;
     RValue* frame = AcquireArgumentFrame();

@@ -21,7 +21,7 @@ class CInstance;
 constexpr int MAX_ARGUMENTS = 16;
 constexpr int32_t FUNCTION_SCRIPT_BASE = 100000;
 constexpr int32_t FUNCTION_EXTENSION_BASE = 500000;
-constexpr int32_t ARGS_ANY = -1;       // argument count of a function taking 0..16
+constexpr int32_t ARGS_ANY = -1;        // argument count of a function taking 0..16
 constexpr int32_t ARGS_UNKNOWN = -100;  // FunctionArgCount of an unknown id
 
 using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, const RValue* args);
@@ -56,14 +56,16 @@ RExtensionHooks& ExtensionHooks();
 
 // The argument slots of the running script call (16 values).
 extern RValue* g_ArgumentSlots;
-inline RValue* ArgumentSlots() { return g_ArgumentSlots; }
+inline RValue* ArgumentSlots() {
+    return g_ArgumentSlots;
+}
 int32_t ArgumentCount();
 std::string RunningScriptName();
 
 // Runs script `index` with the given arguments (count 0..16). False when there is
 // no such script, when it fails, or when the argument check fails.
-bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, const RValue* args,
-                int count);
+bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
+                const RValue* args, int count);
 
 // The executor's form, which evaluates the arguments straight into the callee's
 // slots: AcquireArgumentFrame gives 16 values (a stack discipline: every acquire

@@ -14,8 +14,8 @@ bool CCode::Compile() {
     RTokenList1 tokens;
     RTokenList2 resolved;
     RToken root;
-    if (!Tokenize(*this, tokens) || !ResolveTokens(*this, tokens, resolved) || !ParseCode(*this, resolved, root) ||
-        !TreePass(*this, root))
+    if (!Tokenize(*this, tokens) || !ResolveTokens(*this, tokens, resolved) ||
+        !ParseCode(*this, resolved, root) || !TreePass(*this, root))
         return false;
     i_token = std::move(root);
     if (i_kind == CODE_EXPRESSION && i_token.kind == NODE_CONSTANT) {

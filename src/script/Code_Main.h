@@ -88,8 +88,8 @@ enum : int32_t {
     NODE_EMPTY = -1,
     NODE_CONSTANT = 5,
     NODE_CALL = 6,
-    NODE_VARIABLE = 7,     // [0] target, [1] first index, [2] second index
-    NODE_VAR_CONST = 8,    // constant target in ind2, no index
+    NODE_VARIABLE = 7,   // [0] target, [1] first index, [2] second index
+    NODE_VAR_CONST = 8,  // constant target in ind2, no index
     NODE_IF = 13,
     NODE_WHILE = 16,
     NODE_DO = 17,
@@ -145,7 +145,7 @@ struct RToken {
     // Position of the variable in the list it was last found in (a lookup hint
     // for the executor; never affects results).
     mutable int32_t hint = -1;
-    int32_t height = 1;  // levels of the subtree (bounds recursion over it)
+    int32_t height = 1;    // levels of the subtree (bounds recursion over it)
     int32_t argslot = -1;  // argument0..15 read or written directly: the slot number
 
     int itemnumb() const { return static_cast<int>(items.size()); }
@@ -154,8 +154,9 @@ struct RToken {
 enum : int32_t { CODE_PROGRAM = 1, CODE_EXPRESSION = 2, CODE_CONSTANT = 3 };
 
 class CCode {
-public:
-    CCode(std::string text, bool isexp) : i_kind(isexp ? CODE_EXPRESSION : CODE_PROGRAM), i_str(std::move(text)) {}
+  public:
+    CCode(std::string text, bool isexp)
+        : i_kind(isexp ? CODE_EXPRESSION : CODE_PROGRAM), i_str(std::move(text)) {}
 
     bool Compile();
     const std::string& GetText() const { return i_str; }

@@ -1,10 +1,10 @@
 // Code_Operator: the prefix and binary operators, shared by the executor and by
 // constant folding. Both work in place and report their own errors; a failed
 // operator leaves its value unchanged.
+#include "script/Code_Operator.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
-#include "script/Code_Operator.h"
 
 namespace {
 using namespace operators;
@@ -16,21 +16,36 @@ bool Fail(const CCode* code, int32_t position, const char* message) {
 
 const char* TypeMessage(int32_t op) {
     switch (op) {
-        case SYM_PLUS: return "Wrong type of arguments to +.";
-        case SYM_MINUS: return "Wrong type of arguments to -.";
-        case SYM_STAR: return "Wrong type of arguments to *.";
-        case SYM_SLASH: return "Wrong type of arguments to /.";
-        case SYM_DIV: return "Wrong type of arguments to div.";
-        case SYM_MOD: return "Wrong type of arguments to mod.";
-        case SYM_BIT_AND: return "Wrong type of arguments for &.";
-        case SYM_BIT_OR: return "Wrong type of arguments for |.";
-        case SYM_BIT_XOR: return "Wrong type of arguments for ^.";
-        case SYM_SHL: return "Wrong type of arguments for <<.";
-        case SYM_SHR: return "Wrong type of arguments for >>.";
-        case SYM_AND: return "Wrong type of arguments for &&.";
-        case SYM_OR: return "Wrong type of arguments for ||.";
-        case SYM_XOR: return "Wrong type of arguments for ^^.";
-        default: return "Cannot compare arguments.";
+        case SYM_PLUS:
+            return "Wrong type of arguments to +.";
+        case SYM_MINUS:
+            return "Wrong type of arguments to -.";
+        case SYM_STAR:
+            return "Wrong type of arguments to *.";
+        case SYM_SLASH:
+            return "Wrong type of arguments to /.";
+        case SYM_DIV:
+            return "Wrong type of arguments to div.";
+        case SYM_MOD:
+            return "Wrong type of arguments to mod.";
+        case SYM_BIT_AND:
+            return "Wrong type of arguments for &.";
+        case SYM_BIT_OR:
+            return "Wrong type of arguments for |.";
+        case SYM_BIT_XOR:
+            return "Wrong type of arguments for ^.";
+        case SYM_SHL:
+            return "Wrong type of arguments for <<.";
+        case SYM_SHR:
+            return "Wrong type of arguments for >>.";
+        case SYM_AND:
+            return "Wrong type of arguments for &&.";
+        case SYM_OR:
+            return "Wrong type of arguments for ||.";
+        case SYM_XOR:
+            return "Wrong type of arguments for ^^.";
+        default:
+            return "Cannot compare arguments.";
     }
 }
 
@@ -39,11 +54,19 @@ const char* TypeMessage(int32_t op) {
 bool EvaluateUnary(const CCode* code, int32_t position, int32_t op, RValue& value) {
     if (!value.IsReal()) return Fail(code, position, "Wrong type of arguments to unary operator.");
     switch (op) {
-        case SYM_NOT: value.val = value.val < 0.5 ? 1.0 : 0.0; return true;
-        case SYM_PLUS: return true;
-        case SYM_MINUS: value.val = -value.val; return true;
-        case SYM_BIT_NOT: value.val = FromBits(~Bits(value.val)); return true;
-        default: return Fail(code, position, "Internal error: unknown unary operator.");
+        case SYM_NOT:
+            value.val = value.val < 0.5 ? 1.0 : 0.0;
+            return true;
+        case SYM_PLUS:
+            return true;
+        case SYM_MINUS:
+            value.val = -value.val;
+            return true;
+        case SYM_BIT_NOT:
+            value.val = FromBits(~Bits(value.val));
+            return true;
+        default:
+            return Fail(code, position, "Internal error: unknown unary operator.");
     }
 }
 
@@ -82,10 +105,22 @@ bool EvaluateBinary(const CCode* code, int32_t position, int32_t op, const RValu
         return true;
     }
     switch (op) {
-        case SYM_PLUS: case SYM_MINUS: case SYM_STAR: case SYM_SLASH: case SYM_DIV: case SYM_MOD:
-        case SYM_BIT_AND: case SYM_BIT_OR: case SYM_BIT_XOR: case SYM_SHL: case SYM_SHR:
-        case SYM_AND: case SYM_OR: case SYM_XOR:
+        case SYM_PLUS:
+        case SYM_MINUS:
+        case SYM_STAR:
+        case SYM_SLASH:
+        case SYM_DIV:
+        case SYM_MOD:
+        case SYM_BIT_AND:
+        case SYM_BIT_OR:
+        case SYM_BIT_XOR:
+        case SYM_SHL:
+        case SYM_SHR:
+        case SYM_AND:
+        case SYM_OR:
+        case SYM_XOR:
             return Fail(code, position, TypeMessage(op));
-        default: return Fail(code, position, "Internal error: unknown binary operator.");
+        default:
+            return Fail(code, position, "Internal error: unknown binary operator.");
     }
 }

@@ -12,38 +12,76 @@ struct RSpelling {
 };
 
 constexpr std::array<RSpelling, 26> kKeywords = {{
-    {"begin", SYM_BEGIN},   {"end", SYM_END_BLOCK},  {"if", SYM_IF},         {"then", SYM_THEN},
-    {"else", SYM_ELSE},     {"while", SYM_WHILE},    {"do", SYM_DO},         {"for", SYM_FOR},
-    {"until", SYM_UNTIL},   {"repeat", SYM_REPEAT},  {"exit", SYM_EXIT},     {"break", SYM_BREAK},
-    {"continue", SYM_CONTINUE}, {"with", SYM_WITH},  {"return", SYM_RETURN}, {"switch", SYM_SWITCH},
-    {"case", SYM_CASE},     {"default", SYM_DEFAULT}, {"var", SYM_VAR},      {"globalvar", SYM_GLOBALVAR},
-    {"and", SYM_AND},       {"or", SYM_OR},          {"not", SYM_NOT},       {"div", SYM_DIV},
-    {"mod", SYM_MOD},       {"xor", SYM_XOR},
+    {"begin", SYM_BEGIN},
+    {"end", SYM_END_BLOCK},
+    {"if", SYM_IF},
+    {"then", SYM_THEN},
+    {"else", SYM_ELSE},
+    {"while", SYM_WHILE},
+    {"do", SYM_DO},
+    {"for", SYM_FOR},
+    {"until", SYM_UNTIL},
+    {"repeat", SYM_REPEAT},
+    {"exit", SYM_EXIT},
+    {"break", SYM_BREAK},
+    {"continue", SYM_CONTINUE},
+    {"with", SYM_WITH},
+    {"return", SYM_RETURN},
+    {"switch", SYM_SWITCH},
+    {"case", SYM_CASE},
+    {"default", SYM_DEFAULT},
+    {"var", SYM_VAR},
+    {"globalvar", SYM_GLOBALVAR},
+    {"and", SYM_AND},
+    {"or", SYM_OR},
+    {"not", SYM_NOT},
+    {"div", SYM_DIV},
+    {"mod", SYM_MOD},
+    {"xor", SYM_XOR},
 }};
 
 // Tried in this order, before the one-character operators.
 constexpr std::array<RSpelling, 18> kTwoCharOps = {{
-    {":=", SYM_ASSIGN},    {"+=", SYM_ADD_ASSIGN},    {"-=", SYM_SUB_ASSIGN}, {"*=", SYM_MUL_ASSIGN},
-    {"/=", SYM_DIV_ASSIGN}, {"&&", SYM_AND},          {"||", SYM_OR},         {"<=", SYM_LESS_EQUAL},
-    {"==", SYM_EQUAL},     {"!=", SYM_NOT_EQUAL},     {"<>", SYM_NOT_EQUAL},  {">=", SYM_GREATER_EQUAL},
-    {"|=", SYM_OR_ASSIGN}, {"&=", SYM_AND_ASSIGN},    {"^=", SYM_XOR_ASSIGN}, {"<<", SYM_SHL},
-    {">>", SYM_SHR},       {"^^", SYM_XOR},
+    {":=", SYM_ASSIGN},
+    {"+=", SYM_ADD_ASSIGN},
+    {"-=", SYM_SUB_ASSIGN},
+    {"*=", SYM_MUL_ASSIGN},
+    {"/=", SYM_DIV_ASSIGN},
+    {"&&", SYM_AND},
+    {"||", SYM_OR},
+    {"<=", SYM_LESS_EQUAL},
+    {"==", SYM_EQUAL},
+    {"!=", SYM_NOT_EQUAL},
+    {"<>", SYM_NOT_EQUAL},
+    {">=", SYM_GREATER_EQUAL},
+    {"|=", SYM_OR_ASSIGN},
+    {"&=", SYM_AND_ASSIGN},
+    {"^=", SYM_XOR_ASSIGN},
+    {"<<", SYM_SHL},
+    {">>", SYM_SHR},
+    {"^^", SYM_XOR},
 }};
 
 constexpr std::array<RSpelling, 22> kOneCharOps = {{
-    {"!", SYM_NOT},      {"&", SYM_BIT_AND},  {"(", SYM_LPAREN},    {")", SYM_RPAREN},   {"*", SYM_STAR},
-    {"+", SYM_PLUS},     {",", SYM_COMMA},    {"-", SYM_MINUS},     {".", SYM_DOT},      {"/", SYM_SLASH},
-    {":", SYM_COLON},    {";", SYM_SEMICOLON}, {"<", SYM_LESS},     {"=", SYM_ASSIGN},   {">", SYM_GREATER},
-    {"[", SYM_LBRACKET}, {"]", SYM_RBRACKET}, {"^", SYM_BIT_XOR},   {"{", SYM_BEGIN},    {"|", SYM_BIT_OR},
+    {"!", SYM_NOT},       {"&", SYM_BIT_AND},   {"(", SYM_LPAREN},  {")", SYM_RPAREN}, {"*", SYM_STAR},
+    {"+", SYM_PLUS},      {",", SYM_COMMA},     {"-", SYM_MINUS},   {".", SYM_DOT},    {"/", SYM_SLASH},
+    {":", SYM_COLON},     {";", SYM_SEMICOLON}, {"<", SYM_LESS},    {"=", SYM_ASSIGN}, {">", SYM_GREATER},
+    {"[", SYM_LBRACKET},  {"]", SYM_RBRACKET},  {"^", SYM_BIT_XOR}, {"{", SYM_BEGIN},  {"|", SYM_BIT_OR},
     {"}", SYM_END_BLOCK}, {"~", SYM_BIT_NOT},
 }};
 
-inline bool IsAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
-inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-inline bool IsHex(char16_t c) { return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+inline bool IsAlpha(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+inline bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+inline bool IsHex(char16_t c) {
+    return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
 class CLexer {
-public:
+  public:
     explicit CLexer(std::u16string text) : m_t(std::move(text)) { m_t += u"   "; }
 
     // One token; `p` is 0-based here and reported 1-based.
@@ -68,11 +106,12 @@ public:
         size_t start = m_p;
         char16_t c = m_t[m_p];
         if (IsAlpha(c)) return Name(start);
-        if (IsDigit(c) || c == u'$' || (c == u'.' && m_p + 1 < len && IsDigit(m_t[m_p + 1]))) return Number(start);
+        if (IsDigit(c) || c == u'$' || (c == u'.' && m_p + 1 < len && IsDigit(m_t[m_p + 1])))
+            return Number(start);
         return Operator(start);
     }
 
-private:
+  private:
     char16_t At(size_t i) const { return i < m_t.size() ? m_t[i] : 0; }
 
     RToken1 Token(int32_t code, size_t start, std::string str) {
@@ -118,7 +157,8 @@ private:
         }
         if (m_p + 1 < m_t.size()) {
             for (const RSpelling& op : kTwoCharOps) {
-                if (c == static_cast<char16_t>(op.text[0]) && m_t[m_p + 1] == static_cast<char16_t>(op.text[1])) {
+                if (c == static_cast<char16_t>(op.text[0]) &&
+                    m_t[m_p + 1] == static_cast<char16_t>(op.text[1])) {
                     m_p += 2;
                     return Token(op.code, start, op.text);
                 }

@@ -15,18 +15,41 @@ namespace {
 //   3  | & ^                      6  * / div mod
 int BinaryLevel(int32_t sym) {
     switch (sym) {
-        case SYM_AND: case SYM_OR: case SYM_XOR: return 1;
-        case SYM_ASSIGN: case SYM_LESS: case SYM_LESS_EQUAL: case SYM_EQUAL:
-        case SYM_NOT_EQUAL: case SYM_GREATER_EQUAL: case SYM_GREATER: return 2;
-        case SYM_BIT_OR: case SYM_BIT_AND: case SYM_BIT_XOR: return 3;
-        case SYM_SHL: case SYM_SHR: return 4;
-        case SYM_PLUS: case SYM_MINUS: return 5;
-        case SYM_STAR: case SYM_SLASH: case SYM_DIV: case SYM_MOD: return 6;
-        default: return 0;
+        case SYM_AND:
+        case SYM_OR:
+        case SYM_XOR:
+            return 1;
+        case SYM_ASSIGN:
+        case SYM_LESS:
+        case SYM_LESS_EQUAL:
+        case SYM_EQUAL:
+        case SYM_NOT_EQUAL:
+        case SYM_GREATER_EQUAL:
+        case SYM_GREATER:
+            return 2;
+        case SYM_BIT_OR:
+        case SYM_BIT_AND:
+        case SYM_BIT_XOR:
+            return 3;
+        case SYM_SHL:
+        case SYM_SHR:
+            return 4;
+        case SYM_PLUS:
+        case SYM_MINUS:
+            return 5;
+        case SYM_STAR:
+        case SYM_SLASH:
+        case SYM_DIV:
+        case SYM_MOD:
+            return 6;
+        default:
+            return 0;
     }
 }
 
-bool IsPrefix(int32_t sym) { return sym == SYM_NOT || sym == SYM_PLUS || sym == SYM_MINUS || sym == SYM_BIT_NOT; }
+bool IsPrefix(int32_t sym) {
+    return sym == SYM_NOT || sym == SYM_PLUS || sym == SYM_MINUS || sym == SYM_BIT_NOT;
+}
 
 bool IsAssignOp(int32_t sym) {
     return (sym >= SYM_ASSIGN && sym <= SYM_DIV_ASSIGN) || (sym >= SYM_OR_ASSIGN && sym <= SYM_XOR_ASSIGN);
@@ -41,7 +64,7 @@ RToken Node(int32_t kind, int32_t position, int32_t ind = 0) {
 }
 
 class CParser {
-public:
+  public:
     CParser(const CCode& code, const RTokenList2& tokens) : m_code(code), m_t(tokens) {}
 
     // program -> (empty) | '{' statement* '}' | statement*
@@ -72,7 +95,7 @@ public:
         return Expression(out);
     }
 
-private:
+  private:
     int32_t Sym() const { return m_t[m_i].symbol; }
     int32_t Pos() const { return m_t[m_i].position; }
     int32_t PosAfter() const { return m_t[m_i + (Sym() == SYM_END ? 0 : 1)].position; }
@@ -123,8 +146,10 @@ private:
     bool StatementBody(RToken& out) {
         int32_t sym = Sym();
         switch (sym) {
-            case SYM_FUNCTION: return Call(out);
-            case SYM_BEGIN: return Block(out);
+            case SYM_FUNCTION:
+                return Call(out);
+            case SYM_BEGIN:
+                return Block(out);
             case SYM_IF: {  // if expr [then] statement [else statement]
                 Advance();
                 out = Node(NODE_IF, Pos());
@@ -207,7 +232,8 @@ private:
                 Advance();
                 out = Node(sym == SYM_VAR ? NODE_VAR : NODE_GLOBALVAR, Pos());
                 while (Sym() == SYM_VARIABLE) {
-                    if (m_t[m_i].ind < USER_VARIABLE_BASE) return Error("Cannot redeclare a builtin variable.");
+                    if (m_t[m_i].ind < USER_VARIABLE_BASE)
+                        return Error("Cannot redeclare a builtin variable.");
                     if (!Attach(out, Node(NODE_CONSTANT, Pos(), m_t[m_i].ind))) return false;
                     Advance();
                     if (Sym() == SYM_COMMA && m_t[m_i + 1].symbol == SYM_VARIABLE) Advance();
@@ -258,7 +284,8 @@ private:
             RToken node = Node(NODE_BINARY, start, Sym());
             Advance();
             RToken right;
-            ok = SubExpression(right, level) && Attach(node, std::move(out)) && Attach(node, std::move(right));
+            ok =
+                SubExpression(right, level) && Attach(node, std::move(out)) && Attach(node, std::move(right));
             out = std::move(node);
         }
         --m_depth;
@@ -290,8 +317,10 @@ private:
                 out.value = m_t[m_i].val;
                 Advance();
                 return true;
-            case SYM_FUNCTION: return Call(out);
-            case SYM_VARIABLE: return Variable(out);
+            case SYM_FUNCTION:
+                return Call(out);
+            case SYM_VARIABLE:
+                return Variable(out);
             case SYM_LPAREN:
                 Advance();
                 if (!Expression(out)) return false;

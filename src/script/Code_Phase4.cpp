@@ -13,7 +13,7 @@
 
 namespace {
 class CTreePass {
-public:
+  public:
     explicit CTreePass(const CCode& code) : m_code(code) {}
 
     bool Visit(RToken& n) {
@@ -23,7 +23,8 @@ public:
             case NODE_VAR:
                 for (const RToken& c : n.items) m_locals.insert(c.ind);
                 return true;
-            case NODE_VARIABLE: return Variable(n);
+            case NODE_VARIABLE:
+                return Variable(n);
             case NODE_PREFIX:
                 if (n.items[0].kind != NODE_CONSTANT) return true;
                 if (!EvaluateUnary(&m_code, n.position, n.ind, n.items[0].value)) return false;
@@ -31,14 +32,16 @@ public:
                 return true;
             case NODE_BINARY:
                 if (n.items[0].kind != NODE_CONSTANT || n.items[1].kind != NODE_CONSTANT) return true;
-                if (!EvaluateBinary(&m_code, n.position, n.ind, n.items[1].value, n.items[0].value)) return false;
+                if (!EvaluateBinary(&m_code, n.position, n.ind, n.items[1].value, n.items[0].value))
+                    return false;
                 Fold(n, n.items[0].value);
                 return true;
-            default: return true;
+            default:
+                return true;
         }
     }
 
-private:
+  private:
     bool Variable(RToken& n) {
         RToken& target = n.items[0];
         if (target.kind != NODE_CONSTANT) return true;

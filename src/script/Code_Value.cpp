@@ -26,7 +26,9 @@ std::string RealToText(double r) {
     return buf;
 }
 
-std::string ValueToText(const RValue& v) { return v.IsString() ? v.str : RealToText(v.val); }
+std::string ValueToText(const RValue& v) {
+    return v.IsString() ? v.str : RealToText(v.val);
+}
 
 std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;

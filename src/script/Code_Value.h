@@ -48,7 +48,9 @@ inline void CopyValue(RValue& dst, const RValue& src) {
 }
 
 // Truth of a condition: a real is true at 0.5 and above.
-inline bool IsTrue(double v) { return v >= 0.5; }
+inline bool IsTrue(double v) {
+    return v >= 0.5;
+}
 
 // Round to nearest, ties to even, into a signed 64-bit integer. NaN and values out
 // of range give INT64_MIN (the processor's "integer indefinite"), never undefined
@@ -63,7 +65,9 @@ inline int64_t RoundInt64(double v) {
     return static_cast<int64_t>(r);
 }
 // The same, narrowed to 32 bits by keeping the low word.
-inline int32_t RoundInt(double v) { return static_cast<int32_t>(static_cast<uint32_t>(RoundInt64(v))); }
+inline int32_t RoundInt(double v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(RoundInt64(v)));
+}
 
 // Display text of a value (drawing, messages, error texts).
 std::string ValueToText(const RValue& v);

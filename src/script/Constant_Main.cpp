@@ -376,7 +376,9 @@ RConstantTable& Table() {
 }
 }  // namespace
 
-void SetResourceLookup(TResourceLookup f) { Table().resources = f; }
+void SetResourceLookup(TResourceLookup f) {
+    Table().resources = f;
+}
 
 void AddConstant(std::string_view name, const RValue& value) {
     RConstantTable& t = Table();
@@ -385,9 +387,13 @@ void AddConstant(std::string_view name, const RValue& value) {
     t.latest[t.names.back()] = t.names.size() - 1;
 }
 
-void AddRealConstant(std::string_view name, double value) { AddConstant(name, RValue(value)); }
+void AddRealConstant(std::string_view name, double value) {
+    AddConstant(name, RValue(value));
+}
 
-int ConstantCount() { return static_cast<int>(Table().names.size()); }
+int ConstantCount() {
+    return static_cast<int>(Table().names.size());
+}
 
 void RegisterBuiltinConstants() {
     RConstantTable& t = Table();
@@ -436,7 +442,8 @@ bool ValidName(std::string_view n) {
 bool DefineUserConstant(std::string_view rawName, std::string_view valueText) {
     size_t b = rawName.find_first_not_of(' ');
     size_t e = rawName.find_last_not_of(' ');
-    std::string name = b == std::string_view::npos ? std::string() : std::string(rawName.substr(b, e - b + 1));
+    std::string name =
+        b == std::string_view::npos ? std::string() : std::string(rawName.substr(b, e - b + 1));
     if (!ValidName(name)) {
         ShowMessage("Constant name " + name + "  is not valid.");
         return false;

@@ -40,7 +40,9 @@ bool CompileScripts() {
     return true;
 }
 
-void ClearScripts() { Table().clear(); }
+void ClearScripts() {
+    Table().clear();
+}
 
 int32_t AddScript(std::string_view name, std::string_view text) {
     auto s = std::make_unique<CScript>();
@@ -49,13 +51,17 @@ int32_t AddScript(std::string_view name, std::string_view text) {
     return static_cast<int32_t>(Table().size()) - 1;
 }
 
-int32_t ScriptCount() { return static_cast<int32_t>(Table().size()); }
+int32_t ScriptCount() {
+    return static_cast<int32_t>(Table().size());
+}
 
 bool ScriptExists(int32_t index) {
     return index >= 0 && index < ScriptCount() && Table()[index].script != nullptr;
 }
 
-std::string ScriptName(int32_t index) { return ScriptExists(index) ? Table()[index].name : "<undefined>"; }
+std::string ScriptName(int32_t index) {
+    return ScriptExists(index) ? Table()[index].name : "<undefined>";
+}
 
 int32_t FindScript(std::string_view name) {
     const auto& t = Table();
@@ -64,7 +70,9 @@ int32_t FindScript(std::string_view name) {
     return -1;
 }
 
-CScript* GetScript(int32_t index) { return ScriptExists(index) ? Table()[index].script.get() : nullptr; }
+CScript* GetScript(int32_t index) {
+    return ScriptExists(index) ? Table()[index].script.get() : nullptr;
+}
 
 // Used by the loader (Script_Stream.cpp).
 void SetScriptTable(std::vector<std::pair<std::string, std::unique_ptr<CScript>>> entries) {

@@ -11,7 +11,7 @@
 class CStream;
 
 class CScript {
-public:
+  public:
     bool LoadFromStream(CStream& s);
     bool Compile();
     void Clear();

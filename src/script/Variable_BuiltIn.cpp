@@ -8,12 +8,24 @@
 #include "script/Variable_Main.h"
 
 namespace {
-bool GetX(CInstance* i, int32_t, RValue& v) { return v.SetReal(i->i_x), true; }
-bool SetX(CInstance* i, int32_t, const RValue& v) { return i->i_x = v.val, true; }
-bool GetY(CInstance* i, int32_t, RValue& v) { return v.SetReal(i->i_y), true; }
-bool SetY(CInstance* i, int32_t, const RValue& v) { return i->i_y = v.val, true; }
-bool GetObjectIndex(CInstance* i, int32_t, RValue& v) { return v.SetReal(i->i_objectindex), true; }
-bool GetId(CInstance* i, int32_t, RValue& v) { return v.SetReal(i->i_id), true; }
+bool GetX(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_x), true;
+}
+bool SetX(CInstance* i, int32_t, const RValue& v) {
+    return i->i_x = v.val, true;
+}
+bool GetY(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_y), true;
+}
+bool SetY(CInstance* i, int32_t, const RValue& v) {
+    return i->i_y = v.val, true;
+}
+bool GetObjectIndex(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_objectindex), true;
+}
+bool GetId(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_id), true;
+}
 
 // argument0 ... argument15: one routine pair per slot number.
 template <int N>
@@ -27,15 +39,17 @@ bool SetArgumentN(CInstance*, int32_t, const RValue& v) {
     return true;
 }
 
-int32_t ArgumentIndex(int32_t arr) { return arr >= 0 && arr < MAX_ARGUMENTS ? arr : 0; }
+int32_t ArgumentIndex(int32_t arr) {
+    return arr >= 0 && arr < MAX_ARGUMENTS ? arr : 0;
+}
 
 bool GetArgument(CInstance*, int32_t arr, RValue& v) {
     int32_t i = ArgumentIndex(arr);
     CopyValue(v, ArgumentSlots()[i]);
     if (ScriptSettings().argumentCheck && i >= ArgumentCount()) {
-        RuntimeError("Illegal array index in script \"" + RunningScriptName() + "\".\rtrying to access argument[" +
-                         std::to_string(i) + "], but only " + std::to_string(ArgumentCount()) +
-                         " arguments have been supplied.",
+        RuntimeError("Illegal array index in script \"" + RunningScriptName() +
+                         "\".\rtrying to access argument[" + std::to_string(i) + "], but only " +
+                         std::to_string(ArgumentCount()) + " arguments have been supplied.",
                      false);
         return false;
     }
@@ -47,7 +61,9 @@ bool SetArgument(CInstance*, int32_t arr, const RValue& v) {
     return true;
 }
 
-bool GetArgumentCount(CInstance*, int32_t, RValue& v) { return v.SetReal(ArgumentCount()), true; }
+bool GetArgumentCount(CInstance*, int32_t, RValue& v) {
+    return v.SetReal(ArgumentCount()), true;
+}
 
 template <int... N>
 void AddArgumentRows(std::integer_sequence<int, N...>) {

@@ -5,7 +5,9 @@
 namespace {
 constexpr int kLinearLimit = 12;
 
-inline uint32_t HashId(int32_t id) { return static_cast<uint32_t>(id) * 2654435761u; }
+inline uint32_t HashId(int32_t id) {
+    return static_cast<uint32_t>(id) * 2654435761u;
+}
 }  // namespace
 
 void CVariableList::Clear() {

@@ -26,7 +26,7 @@ struct RVariable {
 };
 
 class CVariableList {
-public:
+  public:
     CVariableList() = default;
     CVariableList(const CVariableList& other) { Assign(other); }
     CVariableList& operator=(const CVariableList& other) {
@@ -65,7 +65,7 @@ public:
 
     std::vector<RVariable> v_vars;
 
-private:
+  private:
     int Append(int32_t var_ind);
     void Reindex();
 

@@ -50,7 +50,8 @@ int32_t AddBuiltinVariable(std::string_view name, TVarGetter getter, TVarSetter 
         return 0;
     }
     int32_t id = static_cast<int32_t>(t.builtins.size());
-    t.builtins.push_back({std::string(name.substr(0, 64)), getter, canset ? setter : nullptr, canset && setter});
+    t.builtins.push_back(
+        {std::string(name.substr(0, 64)), getter, canset ? setter : nullptr, canset && setter});
     t.builtinIndex.emplace(t.builtins.back().b_name, id);
     const std::string& n = t.builtins.back().b_name;
     if (n == "argument") t.argumentArrayId = id;
@@ -70,7 +71,9 @@ std::string BuiltinVariableName(int32_t id) {
     return id >= 0 && id < static_cast<int32_t>(b.size()) ? b[id].b_name : "<unknown built-in variable>";
 }
 
-int BuiltinVariableCount() { return static_cast<int>(Tables().builtins.size()); }
+int BuiltinVariableCount() {
+    return static_cast<int>(Tables().builtins.size());
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] User variable names and name resolution
@@ -111,8 +114,12 @@ void ResetArgumentBookkeeping() {
     Tables().highestArgument = -1;
     Tables().argumentArray = false;
 }
-int32_t HighestArgumentUsed() { return Tables().highestArgument; }
-bool ArgumentArrayUsed() { return Tables().argumentArray; }
+int32_t HighestArgumentUsed() {
+    return Tables().highestArgument;
+}
+bool ArgumentArrayUsed() {
+    return Tables().argumentArray;
+}
 int ArgumentNumberOf(int32_t id) {
     for (int i = 0; i < 16; ++i)
         if (id >= 0 && Tables().argumentIds[i] == id) return i;
@@ -136,11 +143,21 @@ void DeclareGlobal(int32_t id) {
     Tables().globals.Init(id);
 }
 
-bool GlobalGet(int32_t id, int32_t arr, RValue& val) { return Tables().globals.GetVar(id, arr, val); }
-void GlobalSet(int32_t id, int32_t arr, const RValue& val) { Tables().globals.SetVar(id, arr, val); }
-CVariableList& GlobalVars() { return Tables().globals; }
-int GlobalFlagCount() { return static_cast<int>(g_DeclaredGlobal.size()); }
-void ReplaceGlobalFlags(std::vector<bool> flags) { g_DeclaredGlobal = std::move(flags); }
+bool GlobalGet(int32_t id, int32_t arr, RValue& val) {
+    return Tables().globals.GetVar(id, arr, val);
+}
+void GlobalSet(int32_t id, int32_t arr, const RValue& val) {
+    Tables().globals.SetVar(id, arr, val);
+}
+CVariableList& GlobalVars() {
+    return Tables().globals;
+}
+int GlobalFlagCount() {
+    return static_cast<int>(g_DeclaredGlobal.size());
+}
+void ReplaceGlobalFlags(std::vector<bool> flags) {
+    g_DeclaredGlobal = std::move(flags);
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Instance and target access
@@ -175,7 +192,8 @@ CInstance* FirstTargetInstance(int32_t target) {
     if (target < 0) return nullptr;
     if (target < USER_VARIABLE_BASE) {
         for (int i = 0, n = Instances::ObjCountRecursive(target); i < n; ++i)
-            if (!Instances::ObjInstanceRecursive(target, i)->i_marked) return Instances::ObjInstanceRecursive(target, i);
+            if (!Instances::ObjInstanceRecursive(target, i)->i_marked)
+                return Instances::ObjInstanceRecursive(target, i);
         return nullptr;
     }
     CInstance* inst = Instances::Find(target);

@@ -91,14 +91,16 @@ TEST_P(ScriptCase, Runs) {
             section = &mainText;
         } else {
             if (section) *section += (section->empty() ? "" : "\n") + line;
-            if (line.find("// expect: ") != std::string::npos) expectOut.push_back(After(line, "// expect: "));
+            if (line.find("// expect: ") != std::string::npos)
+                expectOut.push_back(After(line, "// expect: "));
             if (line.find("// expect result: ") != std::string::npos) {
                 expectResult = After(line, "// expect result: ");
                 hasResult = true;
             }
             if (line.find("// expect compile error: ") != std::string::npos)
                 expectCompile = After(line, "// expect compile error: ");
-            if (line.find("// expect error: ") != std::string::npos) expectError = After(line, "// expect error: ");
+            if (line.find("// expect error: ") != std::string::npos)
+                expectError = After(line, "// expect error: ");
         }
     }
     while (!mainText.empty() && mainText.back() == '\n') mainText.pop_back();

@@ -14,9 +14,13 @@ void F_Create(RValue& result, CInstance*, CInstance*, int, const RValue* args) {
     result.SetReal(Instances::Create(RoundInt(args[0].val), 0, 0)->i_id);
 }
 
-void F_Destroy(RValue&, CInstance* self, CInstance*, int, const RValue*) { self->i_marked = true; }
+void F_Destroy(RValue&, CInstance* self, CInstance*, int, const RValue*) {
+    self->i_marked = true;
+}
 
-void F_Error(RValue&, CInstance*, CInstance*, int, const RValue* args) { RuntimeError(args[0].str, false); }
+void F_Error(RValue&, CInstance*, CInstance*, int, const RValue* args) {
+    RuntimeError(args[0].str, false);
+}
 
 int32_t Parent(int32_t obj) {
     auto it = Parents().find(obj);
@@ -55,7 +59,9 @@ void Reset() {
             {"create", F_Create, 1},
             {"destroy", F_Destroy, 0},
             {"error", F_Error, 1},
-            {"two", [](RValue& r, CInstance*, CInstance*, int, const RValue* a) { r.SetReal(a[0].val + a[1].val); }, 2},
+            {"two",
+             [](RValue& r, CInstance*, CInstance*, int, const RValue* a) { r.SetReal(a[0].val + a[1].val); },
+             2},
         });
         Instances::SetParentFunc(Parent);
     }
@@ -72,7 +78,9 @@ void Reset() {
     Output().clear();
 }
 
-std::string Show(const RValue& v) { return v.IsString() ? "\"" + v.str + "\"" : ValueToText(v); }
+std::string Show(const RValue& v) {
+    return v.IsString() ? "\"" + v.str + "\"" : ValueToText(v);
+}
 
 std::string ErrorSummary(const std::string& text) {
     std::vector<std::string> lines;
@@ -89,7 +97,8 @@ std::string ErrorSummary(const std::string& text) {
             out += "expression";
         } else if (l.rfind(" position ", 0) == 0) {
             out += " position " + l.substr(10);
-        } else if (l.rfind("In script ", 0) == 0 || l.rfind("Illegal", 0) == 0 || l.rfind("Script requires", 0) == 0) {
+        } else if (l.rfind("In script ", 0) == 0 || l.rfind("Illegal", 0) == 0 ||
+                   l.rfind("Script requires", 0) == 0) {
             out += l + " | ";
         }
     }

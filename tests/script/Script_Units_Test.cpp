@@ -29,11 +29,12 @@ TEST(Lexer, TokenCodes) {
     EXPECT_EQ(Codes(""), (std::vector<int32_t>{-2}));
     EXPECT_EQ(Codes("BEGIN begin { end }"), (std::vector<int32_t>{0, 11, 11, 12, 12, -2}));
     EXPECT_EQ(Codes("+= -= *= /= |= &= ^= && || ^^ << >> ! ~ ( ) [ ] , ; : . div mod xor and or not"),
-              (std::vector<int32_t>{102, 103, 104, 105, 114, 115, 116, 201, 202, 216, 221, 222, 203, 220, 106, 107,
-                                    110, 111, 109, 108, 113, 112, 214, 215, 216, 201, 202, 203, -2}));
-    EXPECT_EQ(Codes("if then else while do for until repeat exit break continue with return switch case default "
-                    "var globalvar"),
-              (std::vector<int32_t>{13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, -2}));
+              (std::vector<int32_t>{102, 103, 104, 105, 114, 115, 116, 201, 202, 216, 221, 222, 203, 220, 106,
+                                    107, 110, 111, 109, 108, 113, 112, 214, 215, 216, 201, 202, 203, -2}));
+    EXPECT_EQ(
+        Codes("if then else while do for until repeat exit break continue with return switch case default "
+              "var globalvar"),
+        (std::vector<int32_t>{13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, -2}));
 }
 
 TEST(Lexer, TextsAndPositions) {
@@ -124,7 +125,8 @@ TEST(Execute, EntryPointFailures) {
 TEST(Limits, DeepNestingIsACompileError) {
     scripttest::Reset();
     for (const std::string& piece : {std::string("("), std::string("-"), std::string("{")}) {
-        std::string text = piece == "{" ? std::string(100000, '{') : "x = " + std::string(100000, piece[0]) + "1";
+        std::string text =
+            piece == "{" ? std::string(100000, '{') : "x = " + std::string(100000, piece[0]) + "1";
         CCode code(text, false);
         EXPECT_FALSE(code.Compile()) << piece;
         EXPECT_NE(CodeErrorText().find("Code is nested too deeply."), std::string::npos) << piece;
@@ -192,7 +194,8 @@ TEST(Report, AbortInTheDialogMakesAnErrorFatal) {
     ErrorContext() = RErrorContext{2, true, 40, "tl", "", ""};
     ResetErrorReporting();
     RuntimeError("late", true);
-    EXPECT_EQ(ErrorLast(), "FATAL ERROR in\r\naction number 3\r\nat time step 40\r\nof time line tl:\r\n\r\nlate");
+    EXPECT_EQ(ErrorLast(),
+              "FATAL ERROR in\r\naction number 3\r\nat time step 40\r\nof time line tl:\r\n\r\nlate");
     ErrorContext() = RErrorContext();
 }
 
@@ -286,5 +289,68 @@ TEST(Scripts, CompileFailureIsFatal) {
     EXPECT_FALSE(CompileScripts());
     EXPECT_EQ(end, ROOM_CHANGE_FATAL);
     EXPECT_EQ(ErrorLast().substr(0, 38), "COMPILATION ERROR in Script: broken\rEr");
+}
+}  // namespace
+
+#include "runtime/Support_Stream.h"
+
+namespace {
+TEST(VariableList, StoredLayoutRoundTrip) {
+    CVariableList l;
+    RValue text(std::string("h\xC3\xA9"));
+    RValue realWithText(2.5);
+    realWithText.str = "kept";
+    l.SetVar(100003, 0, text);
+    l.SetVar(100001, 2 * ARRAY_ROW + 1, realWithText);
+    l.SetVar(100002, 0, RValue(7.0));
+    CStream s;
+    l.SaveToStream(s);
+    s.Seek(0);
+    EXPECT_EQ(s.ReadInteger(), 440);
+    EXPECT_EQ(s.ReadInteger(), 3);
+    EXPECT_EQ(s.ReadInteger(), 100003);  // creation order
+    s.Seek(0);
+    CVariableList back;
+    back.LoadFromStream(s);
+    ASSERT_EQ(back.v_numb(), 3);
+    EXPECT_EQ(back.v_vars[1].value.size(), 3u);
+    EXPECT_TRUE(back.v_vars[1].value[1].empty());
+    RValue v;
+    ASSERT_TRUE(back.GetVar(100001, 2 * ARRAY_ROW + 1, v));
+    EXPECT_EQ(v.val, 2.5);
+    EXPECT_EQ(v.str, "kept");
+    ASSERT_TRUE(back.GetVar(100003, 0, v));
+    EXPECT_EQ(v.str, "h\xC3\xA9");
+
+    CStream wrong;
+    wrong.WriteInteger(441);
+    wrong.Seek(0);
+    back.LoadFromStream(wrong);
+    EXPECT_EQ(back.v_numb(), 0);
+}
+
+TEST(VariableList, HostileCountsDoNotAllocate) {
+    CStream s;
+    s.WriteInteger(440);
+    s.WriteInteger(0x7FFFFFFF);
+    s.Seek(0);
+    CVariableList l;
+    EXPECT_THROW(l.LoadFromStream(s), EStreamRead);
+}
+
+TEST(Globals, StoredLayoutRoundTrip) {
+    scripttest::Reset();
+    DeclareGlobal(110000);
+    GlobalSet(110000, 3, RValue(4.0));
+    CStream s;
+    SaveGlobals(s);
+    InitGlobals();
+    s.Seek(0);
+    LoadGlobals(s);
+    EXPECT_TRUE(IsDeclaredGlobal(110000));
+    EXPECT_EQ(GlobalFlagCount(), 11000);
+    RValue v;
+    ASSERT_TRUE(GlobalGet(110000, 3, v));
+    EXPECT_EQ(v.val, 4.0);
 }
 }  // namespace
