@@ -1,0 +1,595 @@
+// Code_Exec: the tree-walking executor.
+//
+// [SECTION] Context, locals pool, depth guard
+// [SECTION] Variable references: resolve, read, write
+// [SECTION] Expressions
+// [SECTION] Statements (with, switch, loops, assignment)
+// [SECTION] Entry points
+//
+// Every evaluation returns a completion code (EXEC_*). Errors are reported once
+// through CodeError at the node's position; the walk then unwinds with -1.
+// Reading avoids copies: EvalRef hands out a pointer to a constant or to the
+// stored variable where it can, and operands that are only read are never copied.
+#include "script/Code_Exec.h"
+
+#include <memory>
+#include <vector>
+
+#include "runtime/Instance_Class.h"
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
+#include "script/Code_Main.h"
+#include "script/Code_Operator.h"
+#include "script/Code_Settings.h"
+#include "script/Variable_Class.h"
+#include "script/Variable_Main.h"
+
+//-----------------------------------------------------------------------------
+// [SECTION] Context, locals pool, depth guard
+//-----------------------------------------------------------------------------
+namespace {
+struct RExecContext {
+    CInstance* self;
+    CInstance* other;
+    CVariableList* locals;
+    const CCode* code;
+};
+
+// Locals lists are recycled: a script call that writes locals costs no allocation
+// once the pool is warm.
+std::vector<std::unique_ptr<CVariableList>>& LocalsPool() {
+    static std::vector<std::unique_ptr<CVariableList>> pool;
+    return pool;
+}
+
+CVariableList* AcquireLocals() {
+    auto& pool = LocalsPool();
+    if (pool.empty()) return new CVariableList();
+    CVariableList* l = pool.back().release();
+    pool.pop_back();
+    return l;
+}
+
+void ReleaseLocals(CVariableList* l) {
+    if (!l) return;
+    l->Clear();
+    LocalsPool().emplace_back(l);
+}
+
+// Nesting of ExecuteCode calls (script calls, code run by built-ins) and the
+// stack address of the outermost one.
+int g_depth = 0;
+const char* g_stackBase = nullptr;
+
+struct RDepthGuard {
+    bool ok;
+    RDepthGuard() {
+        const char* here = static_cast<const char*>(__builtin_frame_address(0));
+        if (g_depth == 0) g_stackBase = here;
+        ok = g_depth < kMaxCallDepth && g_stackBase - here < kMaxStackBytes;
+        ++g_depth;
+    }
+    ~RDepthGuard() { --g_depth; }
+};
+
+int Fail(const RExecContext& c, int32_t position, const std::string& message) {
+    CodeError(c.code, position, message);
+    return EXEC_FAILED;
+}
+
+int Eval(RExecContext& c, const RToken& n, RValue& slot);
+int Exec(RExecContext& c, const RToken& n, RValue& result);
+
+//-----------------------------------------------------------------------------
+// [SECTION] Variable references: resolve, read, write
+//-----------------------------------------------------------------------------
+struct RRef {
+    int32_t target;
+    int32_t arr;
+};
+
+int ResolveRef(RExecContext& c, const RToken& n, RRef& ref) {
+    if (n.kind == NODE_VAR_CONST) {
+        ref.target = n.ind2;
+        ref.arr = 0;
+        return EXEC_OK;
+    }
+    RValue v;
+    const RToken& t = n.items[0];
+    int rc = Eval(c, t, v);
+    if (rc) return rc;
+    if (!v.IsReal()) return Fail(c, t.position, "Wrong type of variable index");
+    ref.target = RoundInt(v.val);
+    int64_t idx[2] = {0, 0};
+    for (int i = 1; i < n.itemnumb(); ++i) {
+        const RToken& ix = n.items[i];
+        rc = Eval(c, ix, v);
+        if (rc) return rc;
+        if (!v.IsReal()) return Fail(c, ix.position, "Wrong type of array index");
+        int64_t k = RoundInt64(v.val);
+        if (k < 0) return Fail(c, ix.position, "Negative array index");
+        if (k >= ARRAY_ROW) return Fail(c, ix.position, "Array index >= 32000");
+        idx[i - 1] = k;
+    }
+    ref.arr = static_cast<int32_t>(n.itemnumb() == 3 ? idx[0] * ARRAY_ROW + idx[1] : idx[0]);
+    return EXEC_OK;
+}
+
+// The stored value of an instance's variable, or the built-in's value in `scratch`.
+RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scratch) {
+    if (n.ind < BUILTIN_LIMIT) return GetInstanceVar(inst, n.ind, arr, scratch) ? &scratch : nullptr;
+    return const_cast<RValue*>(inst->i_vars.FindValue(n.ind, arr, n.hint));
+}
+
+// The common plain reads, inline: a kind-8 variable of the locals, the global
+// store, self or other, or an argument slot. The pointer is also where a write
+// to the same variable lands. Null means "take the general path" (which also
+// reports failures).
+inline RValue* FastVar(RExecContext& c, const RToken& n) {
+    if (n.kind != NODE_VAR_CONST) return nullptr;
+    int32_t id = n.ind;
+    switch (n.ind2) {
+        case TARGET_LOCAL:
+            return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, n.hint)) : nullptr;
+        case TARGET_IMPLICIT:
+            if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            if (IsDeclaredGlobal(id)) return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
+            return const_cast<RValue*>(c.self->i_vars.Lookup(id, 0, n.hint));
+        case TARGET_SELF:
+        case TARGET_OTHER:
+            if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            return const_cast<RValue*>(
+                (n.ind2 == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, n.hint));
+        case TARGET_GLOBAL:
+            return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
+        default:
+            return nullptr;
+    }
+}
+
+// Pointer to the value read (a list slot or `scratch`), or null when the read
+// failed; a failure is not yet reported.
+RValue* ReadRaw(RExecContext& c, const RToken& n, const RRef& ref, RValue& scratch) {
+    switch (ref.target) {
+        case TARGET_LOCAL:
+            return c.locals ? const_cast<RValue*>(c.locals->FindValue(n.ind, ref.arr, n.hint)) : nullptr;
+        case TARGET_IMPLICIT:
+            if (!IsDeclaredGlobal(n.ind)) return InstanceValue(c.self, n, ref.arr, scratch);
+            [[fallthrough]];
+        case TARGET_GLOBAL:
+            return const_cast<RValue*>(GlobalVars().FindValue(n.ind, ref.arr, n.hint));
+        case TARGET_NOONE:
+            return nullptr;
+        case TARGET_OTHER:
+            return InstanceValue(c.other, n, ref.arr, scratch);
+        case TARGET_SELF:
+            return InstanceValue(c.self, n, ref.arr, scratch);
+        default:
+            return GetTargetVar(ref.target, n.ind, ref.arr, scratch) ? &scratch : nullptr;
+    }
+}
+
+RValue* Read(RExecContext& c, const RToken& n, const RRef& ref, RValue& scratch) {
+    RValue* v = ReadRaw(c, n, ref, scratch);
+    if (v) return v;
+    if (ScriptSettings().uninitializedZero) {
+        scratch.SetReal(0.0);
+        return &scratch;
+    }
+    std::string msg = "Unknown variable " + VariableNameOf(n.ind);
+    if (n.kind == NODE_VARIABLE && n.itemnumb() > 1) msg += " or array index out of bounds";
+    CodeError(c.code, n.position, msg);
+    return nullptr;
+}
+
+bool SetInstanceValue(CInstance* inst, const RToken& n, int32_t arr, const RValue& v) {
+    if (n.ind < BUILTIN_LIMIT) return SetInstanceVar(inst, n.ind, arr, v);
+    CopyValue(*inst->i_vars.Slot(n.ind, arr, n.hint), v);
+    return true;
+}
+
+bool Write(RExecContext& c, const RToken& n, const RRef& ref, const RValue& v) {
+    switch (ref.target) {
+        case TARGET_LOCAL:
+            if (!c.locals) c.locals = AcquireLocals();
+            CopyValue(*c.locals->Slot(n.ind, ref.arr, n.hint), v);
+            return true;
+        case TARGET_IMPLICIT:
+            if (!IsDeclaredGlobal(n.ind)) return SetInstanceValue(c.self, n, ref.arr, v);
+            [[fallthrough]];
+        case TARGET_GLOBAL:
+            CopyValue(*GlobalVars().Slot(n.ind, ref.arr, n.hint), v);
+            return true;
+        case TARGET_NOONE:
+            return false;
+        case TARGET_OTHER:
+            return SetInstanceValue(c.other, n, ref.arr, v);
+        case TARGET_SELF:
+            return SetInstanceValue(c.self, n, ref.arr, v);
+        default:
+            return SetTargetVar(ref.target, n.ind, ref.arr, v);
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Expressions
+//-----------------------------------------------------------------------------
+// The value of `n` without copying it where possible: a constant's own value, a
+// stored variable, or `scratch`. Null after a reported failure (rc set).
+const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc) {
+    if (n.kind == NODE_CONSTANT) return &n.value;
+    if (RValue* fast = FastVar(c, n)) return fast;
+    if (n.kind == NODE_VAR_CONST || n.kind == NODE_VARIABLE) {
+        RRef ref;
+        if ((rc = ResolveRef(c, n, ref))) return nullptr;
+        RValue* v = Read(c, n, ref, scratch);
+        if (!v) rc = EXEC_FAILED;
+        return v;
+    }
+    rc = Eval(c, n, scratch);
+    return rc ? nullptr : &scratch;
+}
+
+// Arguments are evaluated straight into an argument frame: no values are built
+// or destroyed per call, and a script runs on that frame as its slots.
+int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
+    RValue* args = AcquireArgumentFrame();
+    int argc = n.itemnumb();
+    for (int i = 0; i < argc; ++i) {
+        int rc = Eval(c, n.items[i], args[i]);
+        if (rc) {
+            ReleaseArgumentFrame();
+            return rc;
+        }
+    }
+    int32_t id = n.ind;
+    if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
+        return CallScriptFrame(id - FUNCTION_SCRIPT_BASE, c.self, c.other, slot, true, argc) ? EXEC_OK
+                                                                                             : EXEC_FAILED;
+    slot.Reset();
+    bool ok = true;
+    if (id < FUNCTION_SCRIPT_BASE) {
+        FunctionRow(id).f_routine(slot, c.self, c.other, argc, args);
+    } else {
+        const RExtensionHooks& ext = ExtensionHooks();
+        ok = ext.call && ext.call(id - FUNCTION_EXTENSION_BASE, c.self, c.other, slot, args, argc);
+    }
+    ReleaseArgumentFrame();
+    return ok ? EXEC_OK : EXEC_FAILED;
+}
+
+int Eval(RExecContext& c, const RToken& n, RValue& slot) {
+    switch (n.kind) {
+        case NODE_CONSTANT:
+            CopyValue(slot, n.value);
+            return EXEC_OK;
+        case NODE_VAR_CONST:
+            if (const RValue* fast = FastVar(c, n)) {
+                CopyValue(slot, *fast);
+                return EXEC_OK;
+            }
+            [[fallthrough]];
+        case NODE_VARIABLE: {
+            RRef ref;
+            int rc = ResolveRef(c, n, ref);
+            if (rc) return rc;
+            RValue* v = Read(c, n, ref, slot);
+            if (!v) return EXEC_FAILED;
+            if (v != &slot) CopyValue(slot, *v);
+            return EXEC_OK;
+        }
+        case NODE_BINARY: {
+            int rc = Eval(c, n.items[0], slot);
+            if (rc) return rc;
+            const RToken& right = n.items[1];
+            const RValue* r = right.kind == NODE_CONSTANT ? &right.value : FastVar(c, right);
+            RValue scratch;
+            if (!r && !(r = EvalRef(c, right, scratch, rc))) return rc;
+            if (slot.IsReal() && r->IsReal()) {
+                const char* error = nullptr;
+                double out;
+                if (!EvaluateRealBinary(n.ind, slot.val, r->val, out, error))
+                    return Fail(c, n.position, error);
+                slot.val = out;
+                return EXEC_OK;
+            }
+            return EvaluateBinary(c.code, n.position, n.ind, *r, slot) ? EXEC_OK : EXEC_FAILED;
+        }
+        case NODE_PREFIX: {
+            int rc = Eval(c, n.items[0], slot);
+            if (rc) return rc;
+            return EvaluateUnary(c.code, n.position, n.ind, slot) ? EXEC_OK : EXEC_FAILED;
+        }
+        case NODE_CALL:
+            return CallFunction(c, n, slot);
+        default:
+            return Fail(c, n.position, "(Sub-)expression expected.");
+    }
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Statements (with, switch, loops, assignment)
+//-----------------------------------------------------------------------------
+// A condition: true/false, or a failure code.
+int Condition(RExecContext& c, const RToken& n, const char* typeError, bool& truth) {
+    RValue scratch;
+    int rc;
+    const RValue* v = EvalRef(c, n, scratch, rc);
+    if (!v) return rc;
+    if (!v->IsReal()) return Fail(c, n.position, typeError);
+    truth = v->val >= 0.5;
+    return EXEC_OK;
+}
+
+int Assign(RExecContext& c, const RToken& n, RValue& result) {
+    const RToken& var = n.items[0];
+    RRef ref;
+    int rc = ResolveRef(c, var, ref);
+    if (rc) return rc;
+    if (n.ind == SYM_ASSIGN) {
+        if ((rc = Eval(c, n.items[1], result))) return rc;
+        if (RValue* stored = FastVar(c, var)) {  // an existing plain variable
+            CopyValue(*stored, result);
+            return EXEC_OK;
+        }
+    } else {
+        RValue scratch, current;
+        const RValue* r = EvalRef(c, n.items[1], scratch, rc);
+        if (!r) return rc;
+        RValue* cur = FastVar(c, var);
+        if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
+        int32_t op = n.ind == SYM_ADD_ASSIGN   ? SYM_PLUS
+                     : n.ind == SYM_SUB_ASSIGN ? SYM_MINUS
+                     : n.ind == SYM_MUL_ASSIGN ? SYM_STAR
+                     : n.ind == SYM_DIV_ASSIGN ? SYM_SLASH
+                     : n.ind == SYM_OR_ASSIGN  ? SYM_BIT_OR
+                     : n.ind == SYM_AND_ASSIGN ? SYM_BIT_AND
+                                               : SYM_BIT_XOR;
+        if (cur != &current) {
+            // The stored slot is the one the write would reach: update it in place
+            // (a string grows without being copied twice).
+            if (cur->IsReal() && r->IsReal()) {
+                const char* error = nullptr;
+                double out;
+                if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
+                cur->val = out;
+            } else if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) {
+                return EXEC_FAILED;
+            }
+            CopyValue(result, *cur);
+            return EXEC_OK;
+        }
+        CopyValue(result, current);
+        if (!EvaluateBinary(c.code, n.position, op, *r, result)) return EXEC_FAILED;
+    }
+    if (!Write(c, var, ref, result)) return Fail(c, n.position, "Cannot assign to the variable");
+    return EXEC_OK;
+}
+
+// Runs the body of a `with` for one instance.
+int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* self, CInstance* other) {
+    CInstance* s = c.self;
+    CInstance* o = c.other;
+    c.self = self;
+    c.other = other;
+    int rc = Exec(c, body, result);
+    c.self = s;
+    c.other = o;
+    return rc;
+}
+
+int With(RExecContext& c, const RToken& n, RValue& result) {
+    RValue v;
+    int rc = Eval(c, n.items[0], v);
+    if (rc) return rc;
+    if (!v.IsReal()) return Fail(c, n.items[0].position, "Object id expected");
+    int64_t t = RoundInt64(v.val);
+    const RToken& body = n.items[1];
+    CInstance* self = c.self;
+    if (t == TARGET_LOCAL) return Fail(c, n.items[0].position, "Cannot use local in with statement.");
+    if (t == TARGET_GLOBAL) return Fail(c, n.items[0].position, "Cannot use global in with statement.");
+    if (t == TARGET_NOONE) return EXEC_OK;
+    if (t == TARGET_ALL || (t >= 0 && t < 100000)) {
+        bool all = t == TARGET_ALL;
+        int32_t obj = static_cast<int32_t>(t);
+        int count = all ? Instances::Count() : Instances::ObjCountRecursive(obj);
+        for (int i = 0; i < count; ++i) {
+            CInstance* inst = all ? Instances::At(i) : Instances::ObjInstanceRecursive(obj, i);
+            if (!inst || inst->i_marked) continue;
+            rc = WithBody(c, body, result, inst, self);
+            if (rc == EXEC_OK || rc == EXEC_CONTINUE) continue;
+            return rc == EXEC_BREAK ? EXEC_OK : rc;
+        }
+        return EXEC_OK;
+    }
+    if (t == TARGET_OTHER) {
+        rc = WithBody(c, body, result, c.other, self);
+    } else if (t >= TARGET_LOCAL && t <= TARGET_SELF) {
+        rc = WithBody(c, body, result, self, self);
+    } else if (t >= 100000 && t <= INT32_MAX) {
+        CInstance* inst = Instances::Find(static_cast<int32_t>(t));
+        if (!inst || inst->i_marked) return EXEC_OK;
+        rc = WithBody(c, body, result, inst, self);
+    } else {
+        return EXEC_OK;  // below -7: an object index that matches nothing
+    }
+    return rc == EXEC_CONTINUE ? EXEC_OK : rc;
+}
+
+bool CaseMatches(const RValue& value, const RValue& label) {
+    if (value.IsString()) return value.str == label.str;
+    return label.IsReal() && value.val == label.val;
+}
+
+int Switch(RExecContext& c, const RToken& n, RValue& result) {
+    RValue value;
+    int rc = Eval(c, n.items[0], value);
+    if (rc) return rc;
+    int start = -1;
+    for (int i = 1; i < n.itemnumb() && start < 0; ++i) {
+        const RToken& s = n.items[i];
+        if (s.kind == NODE_DEFAULT) {
+            start = i;
+        } else if (s.kind == NODE_CASE) {
+            RValue scratch;
+            const RValue* label = EvalRef(c, s.items[0], scratch, rc);
+            if (!label) return rc;
+            if (CaseMatches(value, *label)) start = i;
+        }
+    }
+    if (start < 0) return EXEC_OK;
+    for (int i = start + 1; i < n.itemnumb(); ++i) {
+        const RToken& s = n.items[i];
+        if (s.kind == NODE_CASE || s.kind == NODE_DEFAULT) continue;
+        rc = Exec(c, s, result);
+        if (rc == EXEC_BREAK) return EXEC_OK;
+        if (rc) return rc;
+    }
+    return EXEC_OK;
+}
+
+int Exec(RExecContext& c, const RToken& n, RValue& result) {
+    switch (n.kind) {
+        case NODE_ASSIGN:
+            return Assign(c, n, result);
+        case NODE_CALL:
+            return CallFunction(c, n, result);
+        case NODE_BLOCK:
+            for (const RToken& s : n.items) {
+                int rc = Exec(c, s, result);
+                if (rc) return rc;
+            }
+            return EXEC_OK;
+        case NODE_IF: {
+            bool truth;
+            int rc = Condition(c, n.items[0], "Expression expected", truth);
+            if (rc) return rc;
+            if (truth) return Exec(c, n.items[1], result);
+            return n.itemnumb() > 2 ? Exec(c, n.items[2], result) : EXEC_OK;
+        }
+        case NODE_WHILE:
+            for (;;) {
+                bool truth;
+                int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
+                if (rc) return rc;
+                if (!truth) return EXEC_OK;
+                rc = Exec(c, n.items[1], result);
+                if (rc == EXEC_BREAK) return EXEC_OK;
+                if (rc && rc != EXEC_CONTINUE) return rc;
+            }
+        case NODE_DO:
+            for (;;) {
+                int rc = Exec(c, n.items[0], result);
+                if (rc == EXEC_BREAK) return EXEC_OK;
+                if (rc && rc != EXEC_CONTINUE) return rc;
+                bool truth;
+                if ((rc = Condition(c, n.items[1], "Boolean expression expected", truth))) return rc;
+                if (truth) return EXEC_OK;
+            }
+        case NODE_FOR: {
+            RValue scratch;
+            int rc = Exec(c, n.items[0], scratch);
+            while (rc == EXEC_OK) {
+                bool truth;
+                if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
+                if (!truth) return EXEC_OK;
+                rc = Exec(c, n.items[3], result);
+                if (rc == EXEC_BREAK) return EXEC_OK;
+                if (rc && rc != EXEC_CONTINUE) return rc;
+                rc = Exec(c, n.items[2], scratch);
+            }
+            return rc;
+        }
+        case NODE_REPEAT: {
+            RValue scratch;
+            int rc;
+            const RValue* v = EvalRef(c, n.items[0], scratch, rc);
+            if (!v) return rc;
+            if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
+            for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
+                rc = Exec(c, n.items[1], result);
+                if (rc == EXEC_BREAK) return EXEC_OK;
+                if (rc && rc != EXEC_CONTINUE) return rc;
+            }
+            return EXEC_OK;
+        }
+        case NODE_EXIT:
+            return EXEC_EXIT;
+        case NODE_BREAK:
+            return EXEC_BREAK;
+        case NODE_CONTINUE:
+            return EXEC_CONTINUE;
+        case NODE_RETURN: {
+            int rc = Eval(c, n.items[0], result);
+            return rc ? rc : EXEC_EXIT;
+        }
+        case NODE_WITH:
+            return With(c, n, result);
+        case NODE_SWITCH:
+            return Switch(c, n, result);
+        case NODE_CASE:
+            return Fail(c, n.position, "Case statement only allowed inside switch statement.");
+        case NODE_DEFAULT:
+            return Fail(c, n.position, "Default statement only allowed inside switch statement.");
+        case NODE_VAR:
+            return EXEC_OK;
+        case NODE_GLOBALVAR:
+            for (const RToken& v : n.items) DeclareGlobal(v.ind);
+            return EXEC_OK;
+        default:
+            return Fail(c, n.position, "Statement expected.");
+    }
+}
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Entry points
+//-----------------------------------------------------------------------------
+bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& result) {
+    ClearCodeError();
+    if (!code->i_compiled) {
+        CodeError(code, 1, "Internal Error: Executing non-compiled code.");
+        return false;
+    }
+    if (code->i_kind == CODE_CONSTANT) {
+        CopyValue(result, code->i_value);
+        return true;
+    }
+    if (!self || !other) {
+        CodeError(code, 1, "Internal Error: Executing code for nil instance.");
+        return false;
+    }
+    RDepthGuard guard;
+    if (!guard.ok) {
+        CodeError(code, 1, "Stack overflow: code is nested too deeply.");
+        return false;
+    }
+    RExecContext c{self, other, nullptr, code};
+    const RToken& root = code->i_token;
+    int rc;
+    if (code->i_kind == CODE_EXPRESSION)
+        rc = Eval(c, root, result);
+    else if (root.kind == NODE_EMPTY_PROGRAM)
+        rc = EXEC_OK;
+    else if (root.kind == NODE_BLOCK)
+        rc = Exec(c, root, result);
+    else
+        rc = Fail(c, root.position, "This is not a program.");
+    ReleaseLocals(c.locals);
+    return rc != EXEC_FAILED;
+}
+
+bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& result) {
+    if (ExecuteCode(self, other, code, result)) return true;
+    RuntimeError(CodeErrorText(), false);
+    ClearCodeError();
+    return false;
+}
+
+bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& result) {
+    if (ExecuteCode(self, other, code, result)) return true;
+    result.SetString("ERROR");
+    return false;
+}

@@ -1,0 +1,31 @@
+// Code_Exec: runs compiled code for a pair of instances by walking its tree.
+#pragma once
+
+#include <cstdint>
+
+#include "script/Code_Value.h"
+
+class CCode;
+class CInstance;
+
+// Completion codes of statements and expressions.
+enum : int {
+    EXEC_OK = 0,
+    EXEC_FAILED = -1,
+    EXEC_EXIT = -2,
+    EXEC_BREAK = -3,
+    EXEC_CONTINUE = -4,
+};
+
+bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& result);
+// On failure shows the error as a run-time error of the current action.
+bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& result);
+// On failure the result becomes "ERROR"; the error stays recorded.
+bool ExecuteCodeValue(CInstance* self, CInstance* other, CCode* code, RValue& result);
+
+bool EvaluateUnary(const CCode* code, int32_t position, int32_t op, RValue& value);
+bool EvaluateBinary(const CCode* code, int32_t position, int32_t op, const RValue& right, RValue& left);
+
+// Nesting limits of execution: script calls, and bytes of machine stack.
+constexpr int kMaxCallDepth = 4000;
+constexpr long kMaxStackBytes = 3 * 1024 * 1024;

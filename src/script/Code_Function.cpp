@@ -1,0 +1,210 @@
+// Code_Function
+//
+// [SECTION] Built-in function table
+// [SECTION] Argument slots and CallScript
+// [SECTION] Script functions (script_execute ...)
+#include "script/Code_Function.h"
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "script/Code_Error.h"
+#include "script/Code_Exec.h"
+#include "script/Code_Settings.h"
+#include "script/Script_Class.h"
+
+//-----------------------------------------------------------------------------
+// [SECTION] Built-in function table
+//-----------------------------------------------------------------------------
+namespace {
+struct RFunctionTable {
+    std::vector<RFunction> rows;
+    std::unordered_map<std::string, int32_t> index;  // first row of each name
+    RExtensionHooks extensions;
+};
+
+RFunctionTable& Table() {
+    static RFunctionTable t;
+    return t;
+}
+}  // namespace
+
+int32_t AddFunction(std::string_view name, TRoutine routine, int32_t argnumb) {
+    RFunctionTable& t = Table();
+    int32_t id = static_cast<int32_t>(t.rows.size());
+    t.rows.push_back({std::string(name.substr(0, 64)), routine, argnumb});
+    t.index.emplace(t.rows.back().f_name, id);
+    return id;
+}
+
+void AddFunctions(std::initializer_list<RFunctionRow> rows) {
+    for (const RFunctionRow& r : rows) AddFunction(r.name, r.routine, r.argnumb);
+}
+
+RExtensionHooks& ExtensionHooks() {
+    return Table().extensions;
+}
+
+bool FindFunction(std::string_view name, int32_t& id) {
+    int32_t script = FindScript(name);
+    if (script >= 0) {
+        id = FUNCTION_SCRIPT_BASE + script;
+        return true;
+    }
+    int32_t k;
+    if (Table().extensions.find && Table().extensions.find(name, k)) {
+        id = FUNCTION_EXTENSION_BASE + k;
+        return true;
+    }
+    auto it = Table().index.find(std::string(name));
+    if (it == Table().index.end()) return false;
+    id = it->second;
+    return true;
+}
+
+int32_t FunctionArgCount(int32_t id) {
+    if (id >= FUNCTION_EXTENSION_BASE) {
+        auto f = Table().extensions.argCount;
+        return f ? f(id - FUNCTION_EXTENSION_BASE) : ARGS_UNKNOWN;
+    }
+    if (id >= FUNCTION_SCRIPT_BASE) return ARGS_ANY;
+    if (id < 0 || id >= FunctionCount()) return ARGS_UNKNOWN;
+    return Table().rows[id].f_argnumb;
+}
+
+int FunctionCount() {
+    return static_cast<int>(Table().rows.size());
+}
+const RFunction& FunctionRow(int32_t id) {
+    return Table().rows[id];
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Argument slots and CallScript
+//-----------------------------------------------------------------------------
+namespace {
+// Argument frames: frame 0 holds the slots outside any script; each script call
+// runs on a frame of its own, so saving and restoring the caller's slots is just
+// moving the current-frame pointer. Frames are allocated once and reused.
+struct RArguments {
+    std::vector<std::unique_ptr<RValue[]>> frames;
+    int top = 0;  // frames in use beyond frame 0
+    int32_t count = 0;
+    int32_t script = -1;  // index of the running script
+    RArguments() { frames.emplace_back(new RValue[MAX_ARGUMENTS]); }
+};
+
+RArguments& Arguments() {
+    static RArguments a;
+    return a;
+}
+
+// "Illegal argument count ..." when the check is on and the count does not fit.
+bool CheckArgumentCount(const CCode& code, const std::string& name, int count) {
+    bool bad = code.i_ArgArray ? count < code.i_Args : count != code.i_Args;
+    if (!bad) return true;
+    SetCodeErrorText("Illegal argument count calling script \"" + name + "\".\r" +
+                     (code.i_ArgArray ? "Script requires at least " : "Script requires ") +
+                     std::to_string(code.i_Args) + " arguments, " + std::to_string(count) +
+                     " have been supplied.");
+    return false;
+}
+}  // namespace
+
+RValue* g_ArgumentSlots = Arguments().frames[0].get();
+
+RValue* AcquireArgumentFrame() {
+    RArguments& a = Arguments();
+    if (++a.top >= static_cast<int>(a.frames.size())) a.frames.emplace_back(new RValue[MAX_ARGUMENTS]);
+    return a.frames[a.top].get();
+}
+
+void ReleaseArgumentFrame() {
+    --Arguments().top;
+}
+int32_t ArgumentCount() {
+    return Arguments().count;
+}
+std::string RunningScriptName() {
+    return ScriptName(Arguments().script);
+}
+
+bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
+                     int count) {
+    RArguments& a = Arguments();
+    RValue* frame = a.frames[a.top].get();
+    CScript* script = GetScript(index);
+    if (!script || !script->s_code) {
+        ReleaseArgumentFrame();
+        return false;
+    }
+    for (int i = count; i < MAX_ARGUMENTS; ++i) frame[i].Reset();
+    RValue* savedSlots = std::exchange(g_ArgumentSlots, frame);
+    int32_t savedCount = std::exchange(a.count, count);
+    int32_t savedScript = std::exchange(a.script, index);
+
+    result.Reset();
+    bool ok = ExecuteCodeValue(self, other, script->s_code.get(), result);
+    if (!ok) SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
+    if (ok && check && ScriptSettings().argumentCheck)
+        ok = CheckArgumentCount(*script->s_code, ScriptName(index), count);
+
+    g_ArgumentSlots = savedSlots;
+    a.count = savedCount;
+    a.script = savedScript;
+    ReleaseArgumentFrame();
+    return ok;
+}
+
+bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
+                const RValue* args, int count) {
+    if (count < 0) count = 0;
+    if (count > MAX_ARGUMENTS) count = MAX_ARGUMENTS;
+    RValue* frame = AcquireArgumentFrame();
+    for (int i = 0; i < count; ++i) CopyValue(frame[i], args[i]);
+    return CallScriptFrame(index, self, other, result, check, count);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Script functions (script_execute ...)
+//-----------------------------------------------------------------------------
+namespace {
+void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, const RValue* args) {
+    int32_t index = argc > 0 ? RoundInt(args[0].val) : -1;
+    if (argc < 1 || !ScriptExists(index)) {
+        RuntimeError("Trying to execute non-existing script.", false);
+        return;
+    }
+    ClearCodeError();
+    bool ok = CallScript(index, self, other, result, true, args + 1, argc - 1);
+    if (!ok || CodeErrorSet()) {
+        RuntimeError(CodeErrorText(), false);
+        ClearCodeError();
+    }
+}
+
+void F_ScriptExists(RValue& result, CInstance*, CInstance*, int, const RValue* args) {
+    result.SetReal(ScriptExists(RoundInt(args[0].val)) ? 1.0 : 0.0);
+}
+
+void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, const RValue* args) {
+    result.SetString(ScriptName(RoundInt(args[0].val)));
+}
+
+void F_ScriptGetText(RValue& result, CInstance*, CInstance*, int, const RValue* args) {
+    CScript* s = GetScript(RoundInt(args[0].val));
+    result.SetString(s ? s->s_text : std::string());
+}
+}  // namespace
+
+void RegisterScriptFunctions() {
+    AddFunctions({
+        {"script_execute", F_ScriptExecute, ARGS_ANY},
+        {"script_exists", F_ScriptExists, 1},
+        {"script_get_name", F_ScriptGetName, 1},
+        {"script_name", F_ScriptGetName, 1},
+        {"script_get_text", F_ScriptGetText, 1},
+    });
+}

@@ -1,0 +1,82 @@
+// Variable_BuiltIn: the rows of the built-in variable table this area implements.
+// Instance variables are registered first (so `x` is id 0), then global ones.
+// The remaining rows are added by their owning units in the same order.
+#include "runtime/Instance_Class.h"
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
+#include "script/Code_Settings.h"
+#include "script/Variable_Main.h"
+
+namespace {
+bool GetX(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_x), true;
+}
+bool SetX(CInstance* i, int32_t, const RValue& v) {
+    return i->i_x = v.val, true;
+}
+bool GetY(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_y), true;
+}
+bool SetY(CInstance* i, int32_t, const RValue& v) {
+    return i->i_y = v.val, true;
+}
+bool GetObjectIndex(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_objectindex), true;
+}
+bool GetId(CInstance* i, int32_t, RValue& v) {
+    return v.SetReal(i->i_id), true;
+}
+
+// argument0 ... argument15: one routine pair per slot number.
+template <int N>
+bool GetArgumentN(CInstance*, int32_t, RValue& v) {
+    CopyValue(v, ArgumentSlots()[N]);
+    return true;
+}
+template <int N>
+bool SetArgumentN(CInstance*, int32_t, const RValue& v) {
+    CopyValue(ArgumentSlots()[N], v);
+    return true;
+}
+
+int32_t ArgumentIndex(int32_t arr) {
+    return arr >= 0 && arr < MAX_ARGUMENTS ? arr : 0;
+}
+
+bool GetArgument(CInstance*, int32_t arr, RValue& v) {
+    int32_t i = ArgumentIndex(arr);
+    CopyValue(v, ArgumentSlots()[i]);
+    if (ScriptSettings().argumentCheck && i >= ArgumentCount()) {
+        RuntimeError("Illegal array index in script \"" + RunningScriptName() +
+                         "\".\rtrying to access argument[" + std::to_string(i) + "], but only " +
+                         std::to_string(ArgumentCount()) + " arguments have been supplied.",
+                     false);
+        return false;
+    }
+    return true;
+}
+
+bool SetArgument(CInstance*, int32_t arr, const RValue& v) {
+    CopyValue(ArgumentSlots()[ArgumentIndex(arr)], v);
+    return true;
+}
+
+bool GetArgumentCount(CInstance*, int32_t, RValue& v) {
+    return v.SetReal(ArgumentCount()), true;
+}
+
+template <int... N>
+void AddArgumentRows(std::integer_sequence<int, N...>) {
+    (AddBuiltinVariable("argument" + std::to_string(N), GetArgumentN<N>, SetArgumentN<N>, true), ...);
+}
+}  // namespace
+
+void RegisterBuiltinVariables() {
+    AddBuiltinVariable("x", GetX, SetX, true);
+    AddBuiltinVariable("y", GetY, SetY, true);
+    AddBuiltinVariable("object_index", GetObjectIndex, nullptr, false);
+    AddBuiltinVariable("id", GetId, nullptr, false);
+    AddArgumentRows(std::make_integer_sequence<int, MAX_ARGUMENTS>());
+    AddBuiltinVariable("argument", GetArgument, SetArgument, true);
+    AddBuiltinVariable("argument_count", GetArgumentCount, nullptr, false);
+}
