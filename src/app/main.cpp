@@ -1,6 +1,6 @@
-#include <cstdio>
+// zandor-run: plays one game.
+#include "runtime/Runner_Main.h"
 
-int main() {
-    std::fputs("zandor-run: not built yet\n", stderr);
-    return 1;
+int main(int argc, char** argv) {
+    return RunnerMain(argc, argv);
 }

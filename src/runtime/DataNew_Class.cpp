@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "runtime/Runner_Environment.h"
+#include "runtime/Runner_Main.h"
 #include "runtime/Support_Stream.h"
 
 namespace fs = std::filesystem;
@@ -99,6 +100,7 @@ std::optional<std::string> CDataFile::TargetPath(bool reportRefusal) const {
     }
     switch (s_exportaction) {
     case 1:
+        if (TempFolder().empty()) return std::nullopt;  // start-up could not make one
         return TempFolder() + "/" + *name;
     case 2:
         return *name;

@@ -1,15 +1,10 @@
 // Runner_Environment: facts about the running process that the loader needs
-// and start-up owns: the runner's temporary subfolder, the secure-mode
-// preference and the non-fatal error report of script-visible failures.
+// beyond start-up's temporary folder (Runner_Main.h): the secure-mode
+// preference and the report of non-fatal, script-visible failures.
 #pragma once
 
 #include <functional>
 #include <string>
-
-// The runner's own temporary subfolder (a full path, no trailing separator).
-// Until start-up sets it, a folder "zandor" below the system's temporary folder.
-const std::string& TempFolder();
-void SetTempFolder(const std::string& path);
 
 // Secure mode forbids exporting files outside the working and temporary
 // folders and using extension packages.

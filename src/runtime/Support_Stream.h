@@ -18,12 +18,12 @@ class TBitmap32;
 
 // Raised by every reader that finds fewer bytes than it needs.
 class EStreamRead : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class CStream {
-public:
+  public:
     CStream() = default;
     explicit CStream(std::vector<uint8_t> bytes) : m_data(std::move(bytes)) {}
 
@@ -44,12 +44,12 @@ public:
     // Typed readers (throw EStreamRead on a short read)
     int32_t ReadInteger();
     double ReadReal();
-    bool ReadBoolean();                    // true when the stored integer is > 0
-    std::string ReadString();              // UTF-8; a length <= 0 is the empty string
-    std::unique_ptr<CStream> ReadStream();   // plain block
-    std::unique_ptr<CStream> ReadStreamC();  // zlib block
-    std::unique_ptr<CStream> ReadStreamE();  // scrambled block
-    std::unique_ptr<TBitmap32> ReadBitmap(); // null when absent or undecodable; consumed either way
+    bool ReadBoolean();                       // true when the stored integer is > 0
+    std::string ReadString();                 // UTF-8; a length <= 0 is the empty string
+    std::unique_ptr<CStream> ReadStream();    // plain block
+    std::unique_ptr<CStream> ReadStreamC();   // zlib block
+    std::unique_ptr<CStream> ReadStreamE();   // scrambled block
+    std::unique_ptr<TBitmap32> ReadBitmap();  // null when absent or undecodable; consumed either way
 
     // Typed writers
     void WriteInteger(int32_t v);
@@ -64,8 +64,8 @@ public:
     void WriteBitmap(const TBitmap32* bmp);  // null writes "absent"
 
     // Whole-stream operations
-    int32_t CheckSum() const;  // sum of all bytes, mod 1,000,000 after each byte
-    std::string ConvertToString() const;           // upper-case hex, two digits per byte
+    int32_t CheckSum() const;                       // sum of all bytes, mod 1,000,000 after each byte
+    std::string ConvertToString() const;            // upper-case hex, two digits per byte
     bool ConvertFromString(std::string_view text);  // false when a pair is not hex
 
     // Seeded substitution over [position, position+count); count <= 0 means to the end.
@@ -78,12 +78,15 @@ public:
     // Unscrambles the body that starts at `base` (K1, K2, then the body) in place.
     // Returns false when the body's CRC differs from K2.
     bool DecryptWad(size_t base);
+    // The packer's side: writes K1 and K2 (the CRC of the plain body) at `base`
+    // and scrambles the body that follows them. The stream must reach base + 12.
+    void EncryptWad(size_t base, int32_t k1);
 
     static void InitFastCRC();
     static uint32_t CalcCRC(const uint8_t* buffer, int64_t size);
     static uint32_t LocalRandom(uint32_t& z, uint32_t& w);
 
-private:
+  private:
     std::vector<uint8_t> m_data;
     size_t m_pos = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "runtime/DataNew_Class.h"
 #include "runtime/Runner_Environment.h"
+#include "runtime/Runner_Main.h"
 #include "runtime/Support_Stream.h"
 
 namespace fs = std::filesystem;
@@ -184,6 +185,7 @@ bool CExtensionPackage::ReadContents(CStream& block) {
         if (file.s_kind != 1 && file.s_kind != 4) continue;
         auto name = SafeRelativePath(file.s_filename);
         if (!name) return false;
+        if (TempFolder().empty()) continue;  // start-up could not make one; nothing to write into
         std::error_code ec;
         if (!dirMade) {
             fs::create_directories(dir, ec);
