@@ -9,7 +9,7 @@
 class CStream;
 
 class CBackground {
-public:
+  public:
     static constexpr int kVersion = 710;
 
     std::unique_ptr<TBitmap32> i_bitmap;

@@ -10,7 +10,7 @@
 class CStream;
 
 class CFont {
-public:
+  public:
     static constexpr int kVersion = 800;
 
     std::string s_name;

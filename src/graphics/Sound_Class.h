@@ -9,7 +9,7 @@
 class CStream;
 
 class CSound {
-public:
+  public:
     static constexpr int kVersion = 800;
 
     int32_t s_kind = -1;  // 0 normal, 1 background music, 2 3D, 3 media player

@@ -5,7 +5,9 @@
 #include "graphics/BM32_Record.h"
 #include "runtime/Support_Stream.h"
 
-void CSprite::Clear() { *this = CSprite(); }
+void CSprite::Clear() {
+    *this = CSprite();
+}
 
 bool CSprite::LoadFromStream(CStream& s) {
     Clear();

@@ -15,7 +15,7 @@
 class CStream;
 
 class CSprite {
-public:
+  public:
     int32_t i_version = 800;  // record version as stored (800 or 810)
     int32_t i_xorig = 0;
     int32_t i_yorig = 0;

@@ -6,7 +6,9 @@ namespace {
 ActionFunctionResolver g_resolver;
 }  // namespace
 
-void SetActionFunctionResolver(ActionFunctionResolver resolver) { g_resolver = std::move(resolver); }
+void SetActionFunctionResolver(ActionFunctionResolver resolver) {
+    g_resolver = std::move(resolver);
+}
 
 bool CAction::LoadFromStream(CStream& s) {
     Clear();

@@ -11,7 +11,7 @@
 class CStream;
 
 class CAction {
-public:
+  public:
     static constexpr int kVersion = 440;
     static constexpr int kMaxArguments = 8;
 
@@ -21,7 +21,7 @@ public:
     bool act_userelative = false;
     bool act_isquestion = false;
     bool act_useapplyto = false;
-    int32_t act_exetype = 0;  // 0 nothing, 1 call a function, 2 run code
+    int32_t act_exetype = 0;   // 0 nothing, 1 call a function, 2 run code
     std::string act_funcname;  // as stored; resolved into act_functionid
     int act_functionid = -1;
     std::string act_codestring;

@@ -89,31 +89,34 @@ bool CDataFile::ExportIt(const std::string& path) const {
 std::optional<std::string> CDataFile::TargetPath(bool reportRefusal) const {
     bool hasSeparator = s_filename.find_first_of("\\/") != std::string::npos;
     if (SecureMode() && hasSeparator) {
-        if (reportRefusal) ReportNonFatalError("In secure mode you cannot export a data file to " + s_filename);
+        if (reportRefusal)
+            ReportNonFatalError("In secure mode you cannot export a data file to " + s_filename);
         return std::nullopt;
     }
     auto name = SafeRelativePath(s_filename);
     if (!name) {
         // A name that climbs out of its folder could overwrite any file of the player.
-        if (reportRefusal) ReportNonFatalError("Refused to export the data file " + s_filename + ": unsafe file name");
+        if (reportRefusal)
+            ReportNonFatalError("Refused to export the data file " + s_filename + ": unsafe file name");
         return std::nullopt;
     }
     switch (s_exportaction) {
-    case 1:
-        if (TempFolder().empty()) return std::nullopt;  // start-up could not make one
-        return TempFolder() + "/" + *name;
-    case 2:
-        return *name;
-    case 3:
-        if (SecureMode()) {
-            if (reportRefusal) {
-                ReportNonFatalError("In secure mode you cannot export a data file to an indicated directory.");
+        case 1:
+            if (TempFolder().empty()) return std::nullopt;  // start-up could not make one
+            return TempFolder() + "/" + *name;
+        case 2:
+            return *name;
+        case 3:
+            if (SecureMode()) {
+                if (reportRefusal) {
+                    ReportNonFatalError(
+                        "In secure mode you cannot export a data file to an indicated directory.");
+                }
+                return std::nullopt;
             }
+            return LocalPath(s_exportdir) + "/" + *name;
+        default:
             return std::nullopt;
-        }
-        return LocalPath(s_exportdir) + "/" + *name;
-    default:
-        return std::nullopt;
     }
 }
 

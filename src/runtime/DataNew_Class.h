@@ -22,7 +22,7 @@ class CStream;
 // their names. Slots are never reused; run-time additions are appended.
 template <class T>
 class CResourceTable {
-public:
+  public:
     std::vector<std::unique_ptr<T>> items;
     std::vector<std::string> names;
 
@@ -57,7 +57,7 @@ public:
 // -----------------------------------------------------------------------------
 // [SECTION] CDataFile
 class CDataFile {
-public:
+  public:
     static constexpr int kVersion = 800;
 
     std::string s_filename;
@@ -86,7 +86,7 @@ public:
     // Drops the data from memory.
     void Discard();
 
-private:
+  private:
     // The file the export action names, or nothing when it may not be used.
     std::optional<std::string> TargetPath(bool reportRefusal) const;
 };
@@ -95,7 +95,6 @@ private:
 // [SECTION] RGameInfo
 // Stored as one compressed block right after the help section's version.
 struct RGameInfo {
-
     int32_t color = 0xFFFFE1;
     bool showInWindow = false;
     std::string caption = "Game Information";

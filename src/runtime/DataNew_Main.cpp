@@ -159,8 +159,8 @@ std::vector<BlockSpan> LocateBlocks(CStream& s, int32_t count) {
     std::vector<BlockSpan> spans;
     for (int32_t i = 0; i < count; ++i) {
         size_t at = s.Position();
-        int32_t len = std::max(s.ReadInteger(), 0);
-        if (size_t(len) > s.Remaining()) throw EStreamRead("section entry");
+        int32_t len = s.ReadInteger();
+        if (len < 0 || size_t(len) > s.Remaining()) throw EStreamRead("Stream read error");
         s.Seek(s.Position() + size_t(len));
         spans.push_back({at, 4 + size_t(len)});
     }
@@ -198,7 +198,7 @@ bool ForEachBlock(const CStream& s, const std::vector<BlockSpan>& spans, Parse p
         for (size_t i = 0; i < spans.size(); ++i) work(i);
     }
     for (EntryResult r : results) {
-        if (r == EntryResult::ReadError) throw EStreamRead("section entry");
+        if (r == EntryResult::ReadError) throw EStreamRead("Stream read error");
         if (r == EntryResult::Failed) return false;
     }
     return true;
@@ -297,14 +297,30 @@ bool LoadConstants(CStream& s, RGameData& g) {
     return true;
 }
 
-bool LoadSounds(CStream& s, RGameData& g) { return LoadKindA(s, g.sounds); }
-bool LoadSprites(CStream& s, RGameData& g) { return LoadKindA(s, g.sprites); }
-bool LoadBackgrounds(CStream& s, RGameData& g) { return LoadKindA(s, g.backgrounds); }
-bool LoadPaths(CStream& s, RGameData& g) { return LoadKindA(s, g.paths); }
-bool LoadScripts(CStream& s, RGameData& g) { return LoadKindA(s, g.scripts); }
-bool LoadFonts(CStream& s, RGameData& g) { return LoadKindA(s, g.fonts); }
-bool LoadTimeLines(CStream& s, RGameData& g) { return LoadKindA(s, g.timelines); }
-bool LoadObjects(CStream& s, RGameData& g) { return LoadKindA(s, g.objects); }
+bool LoadSounds(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.sounds);
+}
+bool LoadSprites(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.sprites);
+}
+bool LoadBackgrounds(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.backgrounds);
+}
+bool LoadPaths(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.paths);
+}
+bool LoadScripts(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.scripts);
+}
+bool LoadFonts(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.fonts);
+}
+bool LoadTimeLines(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.timelines);
+}
+bool LoadObjects(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.objects);
+}
 
 bool LoadRooms(CStream& s, RGameData& g) {
     // Stretched layers take their scale from the backgrounds, which load earlier.
@@ -335,7 +351,9 @@ bool LoadDataFiles(CStream& s, RGameData& g) {
     return true;
 }
 
-bool LoadGameInfo(CStream& s, RGameData& g) { return g.gameInfo.LoadFromStream(s); }
+bool LoadGameInfo(CStream& s, RGameData& g) {
+    return g.gameInfo.LoadFromStream(s);
+}
 
 bool LoadLibInitCode(CStream& s, RGameData& g) {
     g.libInitCode.clear();
@@ -379,14 +397,30 @@ void SaveConstants(CStream& s, const RGameData& g, uint64_t&) {
     }
 }
 
-void SaveSounds(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.sounds); }
-void SaveSprites(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.sprites); }
-void SaveBackgrounds(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.backgrounds); }
-void SavePaths(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.paths); }
-void SaveScripts(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.scripts); }
-void SaveFonts(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.fonts); }
-void SaveTimeLines(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.timelines); }
-void SaveObjects(CStream& s, const RGameData& g, uint64_t&) { SaveKindA(s, g.objects); }
+void SaveSounds(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.sounds);
+}
+void SaveSprites(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.sprites);
+}
+void SaveBackgrounds(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.backgrounds);
+}
+void SavePaths(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.paths);
+}
+void SaveScripts(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.scripts);
+}
+void SaveFonts(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.fonts);
+}
+void SaveTimeLines(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.timelines);
+}
+void SaveObjects(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.objects);
+}
 
 void SaveRooms(CStream& s, const RGameData& g, uint64_t&) {
     SaveKindA(s, g.rooms);
@@ -403,7 +437,9 @@ void SaveDataFiles(CStream& s, const RGameData& g, uint64_t&) {
     }
 }
 
-void SaveGameInfo(CStream& s, const RGameData& g, uint64_t&) { g.gameInfo.SaveToStream(s); }
+void SaveGameInfo(CStream& s, const RGameData& g, uint64_t&) {
+    g.gameInfo.SaveToStream(s);
+}
 
 void SaveLibInitCode(CStream& s, const RGameData& g, uint64_t&) {
     s.WriteInteger(int32_t(g.libInitCode.size()));
@@ -463,7 +499,9 @@ bool LoadSections(CStream& s, RGameData& g) {
     return true;
 }
 
-bool LoadSections(CStream& s) { return LoadSections(s, GameData()); }
+bool LoadSections(CStream& s) {
+    return LoadSections(s, GameData());
+}
 
 void SaveSections(CStream& s, const RGameData& g, uint64_t& rng) {
     s.WriteInteger(0);  // no skipped integers
@@ -483,7 +521,9 @@ void SaveSections(CStream& s, const RGameData& g, uint64_t& rng) {
 // explicit no-ops that succeed; each is replaced by its subsystem's entry.
 
 namespace {
-bool ApplyPriority() { return true; }  // start-up's process priority (not built yet)
+bool ApplyPriority() {
+    return true;
+}  // start-up's process priority (not built yet)
 
 bool ExportDataFiles() {
     // A file that cannot be exported is skipped; the game still starts.
@@ -491,16 +531,36 @@ bool ExportDataFiles() {
     return true;
 }
 
-bool PreparePackages() { return true; }   // extension binding (not built yet)
-bool DefineConstants() { return true; }   // the function table (not built yet)
-bool PrepareTriggers() { return true; }   // trigger conditions (not built yet)
-bool CompileScripts() { return true; }    // the compiler (not built yet)
-bool CompileTimeLines() { return true; }  // the compiler (not built yet)
-bool CompileObjects() { return true; }    // the compiler (not built yet)
-bool PrepareSounds() { return true; }     // the sound system (not built yet)
-bool InitGraphics() { return true; }      // graphics start-up (not built yet)
-bool AttachInput() { return true; }       // input handlers (not built yet)
-bool HideLoadingWindow() { return true; }  // start-up's loading window
+bool PreparePackages() {
+    return true;
+}  // extension binding (not built yet)
+bool DefineConstants() {
+    return true;
+}  // the function table (not built yet)
+bool PrepareTriggers() {
+    return true;
+}  // trigger conditions (not built yet)
+bool CompileScripts() {
+    return true;
+}  // the compiler (not built yet)
+bool CompileTimeLines() {
+    return true;
+}  // the compiler (not built yet)
+bool CompileObjects() {
+    return true;
+}  // the compiler (not built yet)
+bool PrepareSounds() {
+    return true;
+}  // the sound system (not built yet)
+bool InitGraphics() {
+    return true;
+}  // graphics start-up (not built yet)
+bool AttachInput() {
+    return true;
+}  // input handlers (not built yet)
+bool HideLoadingWindow() {
+    return true;
+}  // start-up's loading window
 
 struct PrepareStep {
     int percent;  // -1: no progress report
@@ -548,7 +608,8 @@ template <class T>
 void PrintTable(std::ostream& out, const char* kind, const CResourceTable<T>& table) {
     out << kind << ": " << table.Count() << "\n";
     for (int i = 0; i < table.Count(); ++i) {
-        out << "  " << i << " " << (table.Exists(i) ? table.names[size_t(i)] : std::string("(empty)")) << "\n";
+        out << "  " << i << " " << (table.Exists(i) ? table.names[size_t(i)] : std::string("(empty)"))
+            << "\n";
     }
 }
 }  // namespace
@@ -559,14 +620,15 @@ void PrintGameInfo(std::ostream& out, const RGameData& g) {
     out << "settings version: " << st.version << "\n";
     out << "fullscreen: " << st.opt_fullscreen << "  interpolate: " << st.opt_interpolate
         << "  noborder: " << st.opt_noborder << "  showcursor: " << st.opt_showcursor << "\n";
-    out << "scaling: " << st.opt_scaling << "  sizeable: " << st.opt_sizeable << "  stayontop: " << st.opt_stayontop
-        << "  windowcolor: " << st.opt_windowcolor << "\n";
+    out << "scaling: " << st.opt_scaling << "  sizeable: " << st.opt_sizeable
+        << "  stayontop: " << st.opt_stayontop << "  windowcolor: " << st.opt_windowcolor << "\n";
     out << "changeresolution: " << st.opt_changeresolution << "  colordepth: " << st.opt_colordepth
         << "  resolution: " << st.opt_resolution << "  frequency: " << st.opt_frequency << "\n";
     out << "nobuttons: " << st.opt_nobuttons << "  graphicsflags: " << st.opt_graphicsflags
         << "  noscreensaver: " << st.opt_noscreensaver << "\n";
     out << "keys F4: " << st.opt_keyF4 << "  F1: " << st.opt_keyF1 << "  Esc: " << st.opt_keyEsc
-        << "  F5F6: " << st.opt_keyF5F6 << "  F9: " << st.opt_keyF9 << "  closeasesc: " << st.opt_closeasesc << "\n";
+        << "  F5F6: " << st.opt_keyF5F6 << "  F9: " << st.opt_keyF9 << "  closeasesc: " << st.opt_closeasesc
+        << "\n";
     out << "priority: " << st.opt_priority << "  freezeonfocus: " << st.opt_freezeonfocus
         << "  showprogressbar: " << st.opt_showprogressbar << "  loadimage: " << (st.opt_loadimage != nullptr)
         << "  loadalpha: " << st.opt_loadalpha << "\n";
@@ -594,4 +656,6 @@ void PrintGameInfo(std::ostream& out, const RGameData& g) {
     out << "\n";
 }
 
-void PrintGameInfo(std::ostream& out) { PrintGameInfo(out, GameData()); }
+void PrintGameInfo(std::ostream& out) {
+    PrintGameInfo(out, GameData());
+}

@@ -9,7 +9,7 @@
 class CStream;
 
 class CEvent {
-public:
+  public:
     static constexpr int kVersion = 400;
 
     std::vector<CAction> e_actions;

@@ -13,7 +13,7 @@
 class CStream;
 
 class CObject {
-public:
+  public:
     static constexpr int kVersion = 430;
     static constexpr int kEventTypes = 12;
     // Event numbers index arrays; object ids (collision events) stay below this.

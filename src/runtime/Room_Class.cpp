@@ -5,7 +5,9 @@
 #include "runtime/Support_Stream.h"
 
 namespace {
-bool KnownVersion(int32_t v) { return v == 541 || v == 810 || v == 811; }
+bool KnownVersion(int32_t v) {
+    return v == 541 || v == 810 || v == 811;
+}
 
 // The colour word of instances and tiles: blend in the low 24 bits, alpha 0..255 above.
 void SplitColour(int32_t word, int32_t& blend, double& alpha) {
@@ -156,7 +158,8 @@ void CRoom::SaveToStream(CStream& s) const {
 
     s.WriteInteger(int32_t(r_tile.size()));
     for (const RTile& t : r_tile) {
-        for (int32_t f : {int32_t(t.x), int32_t(t.y), t.index, t.xo, t.yo, t.w, t.h, int32_t(t.depth), t.id}) {
+        for (int32_t f :
+             {int32_t(t.x), int32_t(t.y), t.index, t.xo, t.yo, t.w, t.h, int32_t(t.depth), t.id}) {
             s.WriteInteger(f);
         }
         if (r_version >= 810) {

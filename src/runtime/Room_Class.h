@@ -67,7 +67,7 @@ struct RTile {
 };
 
 class CRoom {
-public:
+  public:
     static constexpr int kLayers = 8;
     static constexpr int kViews = 8;
 

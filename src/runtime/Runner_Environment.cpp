@@ -7,8 +7,12 @@ bool g_secure = false;
 std::function<void(const std::string&)> g_nonFatal;
 }  // namespace
 
-bool SecureMode() { return g_secure; }
-void SetSecureMode(bool on) { g_secure = on; }
+bool SecureMode() {
+    return g_secure;
+}
+void SetSecureMode(bool on) {
+    g_secure = on;
+}
 
 void ReportNonFatalError(const std::string& text) {
     if (g_nonFatal) {

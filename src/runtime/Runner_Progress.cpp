@@ -14,4 +14,6 @@ void Progress(int percent, const std::string& text) {
     }
 }
 
-void SetProgressHandler(ProgressHandler handler) { g_progress = std::move(handler); }
+void SetProgressHandler(ProgressHandler handler) {
+    g_progress = std::move(handler);
+}

@@ -11,7 +11,7 @@
 class CStream;
 
 class CTimeLine {
-public:
+  public:
     static constexpr int kVersion = 500;
 
     std::vector<int32_t> s_step;

@@ -8,7 +8,7 @@
 class CStream;
 
 class CTrigger {
-public:
+  public:
     static constexpr int kVersion = 800;
 
     std::string i_name;

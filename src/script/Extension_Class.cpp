@@ -28,7 +28,9 @@ void AppendLatin1(std::string& out, uint8_t c) {
     }
 }
 
-bool StartsWithDefine(const std::string& line) { return line.rfind("#define", 0) == 0; }
+bool StartsWithDefine(const std::string& line) {
+    return line.rfind("#define", 0) == 0;
+}
 }  // namespace
 
 // -----------------------------------------------------------------------------
@@ -194,7 +196,8 @@ bool CExtensionPackage::ReadContents(CStream& block) {
         fs::path target = dir / *name;
         fs::create_directories(target.parent_path(), ec);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(file.s_contents.data()), std::streamsize(file.s_contents.size()));
+        out.write(reinterpret_cast<const char*>(file.s_contents.data()),
+                  std::streamsize(file.s_contents.size()));
     }
     return true;
 }

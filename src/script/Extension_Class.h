@@ -14,7 +14,7 @@
 class CStream;
 
 class CExtensionFunction {
-public:
+  public:
     static constexpr int kVersion = 700;
 
     std::string s_name;
@@ -34,7 +34,7 @@ public:
 };
 
 class CExtensionConstant {
-public:
+  public:
     static constexpr int kVersion = 700;
 
     std::string s_name;
@@ -47,7 +47,7 @@ public:
 };
 
 class CExtensionFile {
-public:
+  public:
     static constexpr int kVersion = 700;
 
     std::string s_filename;
@@ -71,7 +71,7 @@ public:
 };
 
 class CExtensionPackage {
-public:
+  public:
     static constexpr int kVersion = 700;
 
     std::string s_name;
@@ -88,6 +88,6 @@ public:
     void SaveToExeStream(CStream& s, int32_t seed) const;
     bool operator==(const CExtensionPackage&) const = default;
 
-private:
+  private:
     bool ReadContents(CStream& block);
 };

@@ -7,7 +7,7 @@
 class CStream;
 
 class CScript {
-public:
+  public:
     static constexpr int kVersion = 800;
 
     std::string s_text;

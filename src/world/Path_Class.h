@@ -13,7 +13,7 @@ struct RWayPoint {
 };
 
 class CPath {
-public:
+  public:
     static constexpr int kVersion = 530;
 
     int32_t i_kind = 0;  // 0 straight, 1 smooth

@@ -89,7 +89,8 @@ void TMask::FillShape(const TRect& box, int kind, bool assign) {
             if (kind == int(MaskKind::Ellipse) || kind == int(MaskKind::Diamond)) {
                 if (rx <= 0 || ry <= 0) continue;
                 double dx = (x - cx) / rx, dy = (y - cy) / ry;
-                inside = kind == int(MaskKind::Ellipse) ? dx * dx + dy * dy < 1 : std::fabs(dx) + std::fabs(dy) < 1;
+                inside = kind == int(MaskKind::Ellipse) ? dx * dx + dy * dy < 1
+                                                        : std::fabs(dx) + std::fabs(dy) < 1;
             }
             if (inside || assign) Set(x, y, inside);
         }

@@ -5,6 +5,7 @@
 // The collision scans live beside these once the collision system is built.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +23,7 @@ enum class MaskKind : int { Precise = 0, Rectangle = 1, Ellipse = 2, Diamond = 3
 enum class BoxMode : int { Automatic = 0, FullImage = 1, Manual = 2 };
 
 class TMask {
-public:
+  public:
     static constexpr int kVersion = 800;
 
     int32_t i_w = 0;
@@ -44,7 +45,7 @@ public:
 
     bool operator==(const TMask&) const = default;
 
-private:
+  private:
     void Resize(int w, int h);
     // Sets the cells of `box` (clamped to the grid) by shape; `assign` also
     // clears the cells of the box that fall outside the shape.
