@@ -672,6 +672,12 @@ void Reader::ReadRoom(Obj& o, CRoom& r) {
         in.i_imageblend = i.Int("blend", 0xFFFFFF) & 0xFFFFFF;
         in.i_imagealpha = i.Real("alpha", 1);
         in.i_imageangle = i.Real("angle", 0);
+        // Fields the room's version does not store would silently vanish.
+        if (r.r_version < 811 && in.i_imageangle != 0) i.Problem("angle needs room version 811");
+        if (r.r_version < 810 && (in.i_imagescalex != 1 || in.i_imagescaley != 1 ||
+                                  in.i_imageblend != 0xFFFFFF || in.i_imagealpha != 1)) {
+            i.Problem("scales, blend and alpha need room version 810 or more");
+        }
         i.Finish();
     }
     for (Obj& t : o.List("tiles")) {
@@ -690,6 +696,10 @@ void Reader::ReadRoom(Obj& o, CRoom& r) {
         tile.yscale = t.Real("yscale", 1);
         tile.blend = t.Int("blend", 0xFFFFFF) & 0xFFFFFF;
         tile.alpha = t.Real("alpha", 1);
+        if (r.r_version < 810 &&
+            (tile.xscale != 1 || tile.yscale != 1 || tile.blend != 0xFFFFFF || tile.alpha != 1)) {
+            t.Problem("scales, blend and alpha need room version 810 or more");
+        }
         t.Finish();
     }
 }
@@ -750,7 +760,7 @@ void Reader::ReadExtension(Obj& o, CExtensionPackage& p) {
         for (Obj& fn : fo.List("functions")) {
             CExtensionFunction& x = f.s_functions.emplace_back();
             x.s_name = fn.Str("name", "");
-            x.s_extname = fn.Str("extname", "");
+            x.s_extname = fn.Str("extname", x.s_name);
             x.s_kind = fn.Int("kind", 11);
             x.s_id = fn.Int("id", 0);
             x.s_argcount = fn.Int("argcount", -1);
