@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runtime/Runner_Environment.h"
 #include "runtime/Runner_Main.h"
 #include "runtime/Support_Stream.h"
+#include "world/Function_Report.h"
+#include "world/Function_Secure.h"
 
 namespace fs = std::filesystem;
 
@@ -88,16 +89,14 @@ bool CDataFile::ExportIt(const std::string& path) const {
 
 std::optional<std::string> CDataFile::TargetPath(bool reportRefusal) const {
     bool hasSeparator = s_filename.find_first_of("\\/") != std::string::npos;
-    if (SecureMode() && hasSeparator) {
-        if (reportRefusal)
-            ReportNonFatalError("In secure mode you cannot export a data file to " + s_filename);
+    if (FileSecureMode() && hasSeparator) {
+        if (reportRefusal) FileError("In secure mode you cannot export a data file to " + s_filename);
         return std::nullopt;
     }
     auto name = SafeRelativePath(s_filename);
     if (!name) {
         // A name that climbs out of its folder could overwrite any file of the player.
-        if (reportRefusal)
-            ReportNonFatalError("Refused to export the data file " + s_filename + ": unsafe file name");
+        if (reportRefusal) FileError("Refused to export the data file " + s_filename + ": unsafe file name");
         return std::nullopt;
     }
     switch (s_exportaction) {
@@ -107,10 +106,9 @@ std::optional<std::string> CDataFile::TargetPath(bool reportRefusal) const {
         case 2:
             return *name;
         case 3:
-            if (SecureMode()) {
+            if (FileSecureMode()) {
                 if (reportRefusal) {
-                    ReportNonFatalError(
-                        "In secure mode you cannot export a data file to an indicated directory.");
+                    FileError("In secure mode you cannot export a data file to an indicated directory.");
                 }
                 return std::nullopt;
             }

@@ -9,6 +9,7 @@
 
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
+#include "world/Function_Include.h"
 
 // Index:
 // [SECTION] Settings record

@@ -13,38 +13,46 @@ uint64_t Peek(const CStream& s, size_t at, int bytes) {
     return v;
 }
 
+// off + len, saturated at `size` (header values may be anything).
+uint64_t ClampedEnd(uint64_t off, uint64_t len, size_t size) {
+    if (off >= size || len >= size - off) return size;
+    return off + len;
+}
+
+// True when `count` bytes at `at` lie inside the file.
+bool Inside(uint64_t at, uint64_t count, size_t size) {
+    return at <= size && count <= size - at;
+}
+
 // End of an ELF image: the furthest of its header tables, segments and sections.
 // Values that point past the file are clamped to it.
 size_t ElfEnd(const CStream& f) {
     const size_t size = f.Size();
     if (size < 64 || f.Data()[5] != 1) return 0;  // little-endian only
     const bool is64 = f.Data()[4] == 2;
-    auto field = [&](size_t at32, size_t at64, int width32, int width64) -> uint64_t {
-        size_t at = is64 ? at64 : at32;
-        int width = is64 ? width64 : width32;
-        return at + size_t(width) <= size ? Peek(f, at, width) : 0;
+    auto field = [&](size_t at32, size_t at64, int width) -> uint64_t {
+        return Peek(f, is64 ? at64 : at32, is64 && width == 4 ? 8 : width);
     };
-    uint64_t phoff = field(0x1C, 0x20, 4, 8), shoff = field(0x20, 0x28, 4, 8);
-    uint64_t phentsize = field(0x2A, 0x36, 2, 2), phnum = field(0x2C, 0x38, 2, 2);
-    uint64_t shentsize = field(0x2E, 0x3A, 2, 2), shnum = field(0x30, 0x3C, 2, 2);
-    uint64_t end = std::max(phoff + phnum * phentsize, shoff + shnum * shentsize);
-    for (uint64_t i = 0; i < phnum; ++i) {
+    uint64_t phoff = field(0x1C, 0x20, 4), shoff = field(0x20, 0x28, 4);
+    uint64_t phentsize = field(0x2A, 0x36, 2), phnum = field(0x2C, 0x38, 2);
+    uint64_t shentsize = field(0x2E, 0x3A, 2), shnum = field(0x30, 0x3C, 2);
+    uint64_t end =
+        std::max(ClampedEnd(phoff, phnum * phentsize, size), ClampedEnd(shoff, shnum * shentsize, size));
+    const uint64_t phsize = is64 ? 56 : 32, shsize = is64 ? 64 : 40;
+    for (uint64_t i = 0; i < phnum && Inside(phoff, i * phentsize + phsize, size); ++i) {
         uint64_t ph = phoff + i * phentsize;
-        if (ph + (is64 ? 56 : 32) > size) break;
         uint64_t off = is64 ? Peek(f, ph + 8, 8) : Peek(f, ph + 4, 4);
         uint64_t filesz = is64 ? Peek(f, ph + 32, 8) : Peek(f, ph + 16, 4);
-        end = std::max(end, off + filesz);
+        end = std::max(end, ClampedEnd(off, filesz, size));
     }
-    for (uint64_t i = 0; i < shnum; ++i) {
+    for (uint64_t i = 0; i < shnum && Inside(shoff, i * shentsize + shsize, size); ++i) {
         uint64_t sh = shoff + i * shentsize;
-        if (sh + (is64 ? 64 : 40) > size) break;
-        uint32_t type = uint32_t(Peek(f, sh + 4, 4));
-        if (type == 8) continue;  // SHT_NOBITS occupies no file bytes
+        if (Peek(f, sh + 4, 4) == 8) continue;  // SHT_NOBITS occupies no file bytes
         uint64_t off = is64 ? Peek(f, sh + 24, 8) : Peek(f, sh + 16, 4);
         uint64_t sz = is64 ? Peek(f, sh + 32, 8) : Peek(f, sh + 20, 4);
-        end = std::max(end, off + sz);
+        end = std::max(end, ClampedEnd(off, sz, size));
     }
-    return size_t(std::min<uint64_t>(end, size));
+    return size_t(end);
 }
 
 // End of a PE image: the end of the furthest section's raw data.
@@ -52,14 +60,15 @@ size_t PeEnd(const CStream& f) {
     const size_t size = f.Size();
     if (size < 0x40) return 0;
     uint64_t pe = Peek(f, 0x3C, 4);
-    if (pe + 24 > size || std::memcmp(f.Data() + pe, "PE\0\0", 4) != 0) return 0;
+    if (!Inside(pe, 24, size) || std::memcmp(f.Data() + pe, "PE\0\0", 4) != 0) return 0;
     uint64_t sections = Peek(f, pe + 6, 2), optSize = Peek(f, pe + 20, 2);
-    uint64_t table = pe + 24 + optSize, end = table + sections * 40;
-    for (uint64_t i = 0; i < sections && table + i * 40 + 40 <= size; ++i) {
+    uint64_t table = pe + 24 + optSize;
+    uint64_t end = ClampedEnd(table, sections * 40, size);
+    for (uint64_t i = 0; i < sections && Inside(table, i * 40 + 40, size); ++i) {
         uint64_t sec = table + i * 40;
-        end = std::max(end, Peek(f, sec + 20, 4) + Peek(f, sec + 16, 4));
+        end = std::max(end, ClampedEnd(Peek(f, sec + 20, 4), Peek(f, sec + 16, 4), size));
     }
-    return size_t(std::min<uint64_t>(end, size));
+    return size_t(end);
 }
 
 }  // namespace

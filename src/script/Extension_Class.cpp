@@ -4,9 +4,10 @@
 #include <fstream>
 
 #include "runtime/DataNew_Class.h"
-#include "runtime/Runner_Environment.h"
 #include "runtime/Runner_Main.h"
 #include "runtime/Support_Stream.h"
+#include "world/Function_Report.h"
+#include "world/Function_Secure.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,9 @@
 #include "Loader_Bytes.h"
 #include "platform/Platform_Dialog.h"
 #include "runtime/DataNew_Main.h"
-#include "runtime/Runner_Environment.h"
 #include "runtime/Runner_Main.h"
+#include "world/Function_Report.h"
+#include "world/Function_Secure.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +33,11 @@ class FilesTest : public testing::Test {
         ASSERT_TRUE(CreateTempFolder((root / "tempdir.txt").string()));
         saved = fs::current_path();
         fs::current_path(root / "work");
-        SetNonFatalErrorHandler([this](const std::string& t) { errors += t + "\n"; });
+        SetFileErrorRoutine([this](const std::string& t) { errors += t + "\n"; });
     }
     void TearDown() override {
-        SetNonFatalErrorHandler({});
-        SetSecureMode(false);
+        SetFileErrorRoutine({});
+        SetFileSecureMode(false);
         fs::current_path(saved);
         RemoveTempFolder();
         fs::remove_all(root);
@@ -100,7 +101,7 @@ TEST_F(FilesTest, OverwriteRulesAndFreeing) {
 }
 
 TEST_F(FilesTest, SecureModeRefusals) {
-    SetSecureMode(true);
+    SetFileSecureMode(true);
     CDataFile sep = File("a/b.txt", 2), dir = File("d.txt", 3), plain = File("p.txt", 1);
     dir.s_exportdir = (root / "exp").string();
     EXPECT_FALSE(sep.Prepare());

@@ -193,3 +193,31 @@ TEST(Stream, BodyScramblingRoundTripsAndDetectsDamage) {
 }
 
 }  // namespace
+
+#include "graphics/BM32_Bitmap.h"
+
+namespace {
+
+TEST(Stream, BitmapBlocks) {
+    TBitmap32 bmp(3, 2);
+    for (int i = 0; i < 6; ++i) bmp.Pixels()[i] = 0xFF000000u | uint32_t(i * 0x102030);
+    CStream s;
+    s.WriteBitmap(&bmp);
+    s.WriteBitmap(nullptr);
+    s.WriteBoolean(true);  // present, but the block is no BMP: nothing, block consumed
+    CStream junk;
+    junk.WriteString("not a bitmap");
+    s.WriteStreamC(junk);
+    s.WriteInteger(99);
+    s.Seek(0);
+    auto back = s.ReadBitmap();
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Width(), 3);
+    ASSERT_EQ(back->Height(), 2);
+    EXPECT_TRUE(std::equal(bmp.Pixels(), bmp.Pixels() + 6, back->Pixels()));
+    EXPECT_FALSE(s.ReadBitmap());
+    EXPECT_FALSE(s.ReadBitmap());
+    EXPECT_EQ(s.ReadInteger(), 99);
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+// Device: OpenGL 3.3 core implementation.
+//
+// [SECTION] Shaders
+// [SECTION] Creation
+// [SECTION] Textures
+// [SECTION] State
+// [SECTION] Drawing
+// [SECTION] Read-back and presentation
+#include "platform/Device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Window.h"
+
+namespace platform {
+
+namespace {
+
+//---- [SECTION] Shaders -----------------------------------------------------
+
+// The vertex stage maps the renderer's conventions onto OpenGL: y is flipped
+// (the back buffer keeps rows from the top), depth 0..1 becomes -1..1, and
+// everything moves half a pixel so that integer coordinates are pixel centres.
+const char* kVertexShader = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_world_view;
+uniform mat4 u_projection;
+uniform vec2 u_half_pixel;
+SHADE out vec4 v_color;
+out vec2 v_uv;
+out float v_eye_z;
+void main() {
+    vec4 eye = u_world_view * vec4(a_pos, 1.0);
+    vec4 p = u_projection * eye;
+    p.y = -p.y;
+    p.z = 2.0 * p.z - p.w;
+    p.xy += u_half_pixel * p.w;
+    gl_Position = p;
+    v_color = a_color;
+    v_uv = a_uv;
+    v_eye_z = eye.z;
+}
+)";
+
+// Texture stage 0: mode 0 no texture (vertex colour), 1 modulate, 2 texture alone.
+const char* kFragmentShader = R"(
+SHADE in vec4 v_color;
+in vec2 v_uv;
+in float v_eye_z;
+uniform sampler2D u_texture;
+uniform int u_mode;
+uniform bool u_alpha_test;
+uniform bool u_fog;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    if (u_mode == 1) c *= texture(u_texture, v_uv);
+    else if (u_mode == 2) c = texture(u_texture, v_uv);
+    if (u_alpha_test && c.a < 0.5 / 255.0) discard;
+    if (u_fog) {
+        float span = u_fog_range.y - u_fog_range.x;
+        float f = span != 0.0 ? clamp((u_fog_range.y - v_eye_z) / span, 0.0, 1.0) : (v_eye_z < u_fog_range.y ? 1.0 : 0.0);
+        c.rgb = mix(u_fog_color, c.rgb, f);
+    }
+    o_color = c;
+}
+)";
+
+struct RUniforms {
+    int world_view, projection, half_pixel, texture, mode, alpha_test, fog, fog_color, fog_range;
+};
+RUniforms g_uniforms[2];
+
+unsigned CompileShader(GLenum kind, const char* body, bool flat) {
+    const char* parts[] = {"#version 330 core\n", flat ? "#define SHADE flat\n" : "#define SHADE\n", body};
+    const unsigned s = glCreateShader(kind);
+    glShaderSource(s, 3, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned LinkProgram(bool flat, RUniforms& u) {
+    const unsigned vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, flat);
+    const unsigned fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, flat);
+    if (vs == 0 || fs == 0) return 0;
+    const unsigned p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(p);
+        return 0;
+    }
+    u = {glGetUniformLocation(p, "u_world_view"), glGetUniformLocation(p, "u_projection"),
+         glGetUniformLocation(p, "u_half_pixel"), glGetUniformLocation(p, "u_texture"),
+         glGetUniformLocation(p, "u_mode"),       glGetUniformLocation(p, "u_alpha_test"),
+         glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color"),
+         glGetUniformLocation(p, "u_fog_range")};
+    return p;
+}
+
+// Device blend-factor numbers 1..11 to OpenGL. An unknown number keeps the
+// default of its slot, as the device ignores an invalid state.
+GLenum BlendFactor(int f, bool dest) {
+    switch (f) {
+        case 1:
+            return GL_ZERO;
+        case 2:
+            return GL_ONE;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_DST_COLOR;
+        case 10:
+            return GL_ONE_MINUS_DST_COLOR;
+        // OpenGL 3.3 takes saturation only as a source factor.
+        case 11:
+            return dest ? GL_ONE : GL_SRC_ALPHA_SATURATE;
+        default:
+            return dest ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    }
+}
+
+constexpr int kQuadsPerCall = 16384;  // the static index buffer's size
+
+}  // namespace
+
+//---- [SECTION] Creation ----------------------------------------------------
+
+std::unique_ptr<Device> Device::Create(Window& window, int width, int height, std::string& error) {
+    std::unique_ptr<Device> d(new Device());
+    d->m_context = window.CreateContext(error);
+    if (!d->m_context) return nullptr;
+    d->m_width = std::max(1, width);
+    d->m_height = std::max(1, height);
+    if (!d->Init(error)) return nullptr;
+    return d;
+}
+
+bool Device::Init(std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is not available";
+        return false;
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_max_texture);
+    m_programs[0] = LinkProgram(false, g_uniforms[0]);
+    m_programs[1] = LinkProgram(true, g_uniforms[1]);
+    if (m_programs[0] == 0 || m_programs[1] == 0) {
+        error = "cannot build the device shaders";
+        return false;
+    }
+    glGenTextures(1, &m_color);
+    glBindTexture(GL_TEXTURE_2D, m_color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glGenRenderbuffers(1, &m_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_width, m_height);
+    glGenFramebuffers(1, &m_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "cannot create the back buffer";
+        return false;
+    }
+
+    glGenVertexArrays(1, &m_vao);
+    glBindVertexArray(m_vao);
+    glGenBuffers(1, &m_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RTexVertex), (void*)offsetof(RTexVertex, x));
+    // GL_BGRA as the size reads the 0xAARRGGBB word straight into (r, g, b, a).
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RTexVertex),
+                          (void*)offsetof(RTexVertex, color));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RTexVertex), (void*)offsetof(RTexVertex, u));
+
+    std::vector<uint32_t> indices(size_t(kQuadsPerCall) * 6);
+    for (uint32_t q = 0; q < uint32_t(kQuadsPerCall); ++q) {
+        const uint32_t b = q * 4;
+        const uint32_t tri[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+        std::copy(tri, tri + 6, indices.begin() + q * 6);
+    }
+    glGenBuffers(1, &m_quad_ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quad_ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+
+    glGenSamplers(1, &m_sampler);
+    glBindSampler(0, m_sampler);
+    glActiveTexture(GL_TEXTURE0);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glEnable(GL_BLEND);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    for (int i = 0; i < 2; ++i) {
+        glUseProgram(m_programs[i]);
+        glUniform1i(g_uniforms[i].texture, 0);
+    }
+    SetViewport(0, 0, m_width, m_height);
+    ApplyState();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return true;
+}
+
+Device::~Device() {
+    if (!m_context) return;
+    for (unsigned p : m_programs) glDeleteProgram(p);
+    glDeleteSamplers(1, &m_sampler);
+    glDeleteBuffers(1, &m_vbo);
+    glDeleteBuffers(1, &m_quad_ibo);
+    glDeleteVertexArrays(1, &m_vao);
+    glDeleteFramebuffers(1, &m_fbo);
+    glDeleteRenderbuffers(1, &m_depth);
+    glDeleteTextures(1, &m_color);
+}
+
+//---- [SECTION] Textures ----------------------------------------------------
+
+TextureHandle Device::CreateTexture(int w, int h, const uint32_t* pixels, int pw, int ph) {
+    if (w <= 0 || h <= 0 || w > m_max_texture || h > m_max_texture || pw > w || ph > h) return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    unsigned tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    // Allocate cleared storage: the part outside the image must be transparent black.
+    const std::vector<uint32_t> zero(size_t(w) * size_t(h), 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, zero.data());
+    if (pixels != nullptr && pw > 0 && ph > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &tex);
+        return 0;
+    }
+    return tex;
+}
+
+void Device::FreeTexture(TextureHandle tex) {
+    if (tex == 0) return;
+    if (m_texture == tex) SetTexture(0);
+    glDeleteTextures(1, &tex);
+}
+
+void Device::SetTexture(TextureHandle tex) {
+    m_texture = tex;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const int mode = tex == 0 ? 0 : (m_state.texture_blending ? 1 : 2);
+    glUseProgram(m_program);
+    glUniform1i(g_uniforms[m_state.flat ? 1 : 0].mode, mode);
+}
+
+//---- [SECTION] State -------------------------------------------------------
+
+void Device::SetState(const RRenderState& state) {
+    m_state = state;
+    ApplyState();
+}
+
+void Device::ApplyState() {
+    const RRenderState& s = m_state;
+    glBlendFunc(BlendFactor(s.blend_src, false), BlendFactor(s.blend_dest, true));
+    const GLint filter = s.linear ? GL_LINEAR : GL_NEAREST;
+    glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, filter);
+    const GLint wrap = s.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(m_sampler, GL_TEXTURE_WRAP_T, wrap);
+    if (s.culling)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    if (s.depth_test)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    const int which = s.flat ? 1 : 0;
+    m_program = m_programs[which];
+    glUseProgram(m_program);
+    const RUniforms& u = g_uniforms[which];
+    glUniform1i(u.alpha_test, s.alpha_test);
+    glUniform1i(u.fog, s.fog);
+    glUniform3f(u.fog_color, float((s.fog_color >> 16) & 255) / 255.0f,
+                float((s.fog_color >> 8) & 255) / 255.0f, float(s.fog_color & 255) / 255.0f);
+    glUniform2f(u.fog_range, s.fog_start, s.fog_end);
+    m_matrices_dirty = true;
+    SetTexture(m_texture);
+}
+
+void Device::SetViewport(int x, int y, int w, int h) {
+    m_vp_w = std::max(1, w);
+    m_vp_h = std::max(1, h);
+    glViewport(x, y, w, h);
+    // The scissor keeps Clear inside the viewport, as the renderer expects.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    m_matrices_dirty = true;
+}
+
+void Device::SetTransforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) {
+    m_world = world;
+    m_view = view;
+    m_projection = projection;
+    m_matrices_dirty = true;
+}
+
+void Device::UploadMatrices() {
+    if (!m_matrices_dirty) return;
+    const RUniforms& u = g_uniforms[m_state.flat ? 1 : 0];
+    // Row-vector matrices read column-major are their transposes: M * v in GLSL.
+    const RMatrix wv = m_world * m_view;
+    glUniformMatrix4fv(u.world_view, 1, GL_FALSE, &wv.m[0][0]);
+    glUniformMatrix4fv(u.projection, 1, GL_FALSE, &m_projection.m[0][0]);
+    glUniform2f(u.half_pixel, 1.0f / float(m_vp_w), 1.0f / float(m_vp_h));
+    m_matrices_dirty = false;
+}
+
+//---- [SECTION] Drawing -----------------------------------------------------
+
+void Device::Clear(bool color, uint32_t argb, bool depth, float z) {
+    GLbitfield mask = 0;
+    if (color) {
+        glClearColor(float((argb >> 16) & 255) / 255.0f, float((argb >> 8) & 255) / 255.0f,
+                     float(argb & 255) / 255.0f, float(argb >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask != 0) glClear(mask);
+}
+
+void Device::Upload(const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+    // New storage each call: the driver never waits for the previous draw, and
+    // one copy goes straight into the new storage.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+void Device::Draw(EPrimitive kind, const RTexVertex* v, int count) {
+    static const GLenum kModes[] = {GL_POINTS,    GL_LINES,          GL_LINE_STRIP,
+                                    GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+    const int k = int(kind);
+    if (count <= 0 || k < 1 || k > 6) return;
+    UploadMatrices();
+    Upload(v, size_t(count) * sizeof(RTexVertex));
+    glDrawArrays(kModes[k - 1], 0, count);
+}
+
+void Device::DrawQuads(const RTexVertex* v, int quads) {
+    UploadMatrices();
+    while (quads > 0) {
+        const int n = std::min(quads, kQuadsPerCall);
+        Upload(v, size_t(n) * 4 * sizeof(RTexVertex));
+        glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_INT, nullptr);
+        v += size_t(n) * 4;
+        quads -= n;
+    }
+}
+
+//---- [SECTION] Read-back and presentation ----------------------------------
+
+bool Device::ReadPixels(int x, int y, int w, int h, uint32_t* out) {
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > m_width || y + h > m_height) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool Device::Present(int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh, bool linear) {
+    const bool ok = m_context->Present(m_fbo, sx, sy, sw, sh, dx, dy, dw, dh, linear);
+    glEnable(GL_SCISSOR_TEST);
+    return ok;
+}
+
+void Device::SetSwapInterval(int interval) {
+    m_context->SetSwapInterval(interval);
+}
+
+void Device::Finish() {
+    glFinish();
+}
+
+}  // namespace platform

@@ -1,0 +1,231 @@
+// Window: the SDL2 window and the headless (EGL surfaceless) stand-in.
+//
+// [SECTION] Shared framebuffer blit
+// [SECTION] SDL2 window and context
+// [SECTION] Headless window and EGL surfaceless context
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+//---- [SECTION] Shared framebuffer blit -----------------------------------
+
+// The device's framebuffer keeps rows from the top; the window's default
+// framebuffer counts rows from the bottom, so the blit flips.
+void BlitToWindow(unsigned read_fbo, int win_h, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
+                  int dh, bool linear) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, win_h - dy, dx + dw, win_h - dy - dh, GL_COLOR_BUFFER_BIT,
+                      linear ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, read_fbo);
+}
+
+//---- [SECTION] SDL2 window and context -----------------------------------
+
+class SdlContext : public GLContext {
+  public:
+    SdlContext(SDL_Window* window, SDL_GLContext ctx) : m_window(window), m_ctx(ctx) {}
+    ~SdlContext() override { SDL_GL_DeleteContext(m_ctx); }
+    bool Present(unsigned read_fbo, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
+                 bool linear) override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(m_window, &w, &h);
+        BlitToWindow(read_fbo, h, sx, sy, sw, sh, dx, dy, dw, dh, linear);
+        SDL_GL_SwapWindow(m_window);
+        return glGetError() == GL_NO_ERROR;
+    }
+    void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+
+  private:
+    SDL_Window* m_window;
+    SDL_GLContext m_ctx;
+};
+
+class SdlWindow : public Window {
+  public:
+    explicit SdlWindow(SDL_Window* w) : m_window(w) {}
+    ~SdlWindow() override {
+        SDL_DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    std::unique_ptr<GLContext> CreateContext(std::string& error) override {
+        SDL_GLContext ctx = SDL_GL_CreateContext(m_window);
+        if (ctx == nullptr) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        return std::make_unique<SdlContext>(m_window, ctx);
+    }
+    RDisplayMode DesktopMode() const override {
+        SDL_DisplayMode m{};
+        RDisplayMode r;
+        if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &m) == 0) {
+            r.width = m.w;
+            r.height = m.h;
+            r.bits = int(SDL_BITSPERPIXEL(m.format)) == 24 ? 32 : int(SDL_BITSPERPIXEL(m.format));
+            r.frequency = m.refresh_rate > 0 ? m.refresh_rate : 60;
+        }
+        return r;
+    }
+    void ClientSize(int& w, int& h) const override { SDL_GL_GetDrawableSize(m_window, &w, &h); }
+    void SetCaption(const std::string& text) override { SDL_SetWindowTitle(m_window, text.c_str()); }
+    bool PumpEvents() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) m_open = false;
+        return m_open;
+    }
+    void GetMouseGlobal(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
+    void SetMouseGlobal(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+    std::string GetClipboard() override {
+        char* t = SDL_GetClipboardText();
+        std::string s = t ? t : "";
+        SDL_free(t);
+        return s;
+    }
+    void SetClipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+
+  private:
+    SDL_Window* m_window;
+    bool m_open = true;
+};
+
+//---- [SECTION] Headless window and EGL surfaceless context ---------------
+
+class EglContext : public GLContext {
+  public:
+    EglContext(EGLDisplay d, EGLContext c) : m_display(d), m_ctx(c) {}
+    ~EglContext() override {
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(m_display, m_ctx);
+        // The display stays initialised: Mesa unloads its driver on the last
+        // terminate, and a driver loaded again for the next device costs time.
+    }
+    // Nothing to show; finishing the frame keeps timing comparable with a window.
+    bool Present(unsigned, int, int, int, int, int, int, int, int, bool) override {
+        glFlush();
+        return true;
+    }
+    void SetSwapInterval(int) override {}
+
+  private:
+    EGLDisplay m_display;
+    EGLContext m_ctx;
+};
+
+std::unique_ptr<GLContext> CreateSurfacelessContext(std::string& error) {
+    // Without a GPU Mesa must fall back to its software rasteriser; asking for
+    // it here keeps the choice out of every command line that runs us.
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
+        error = "EGL has no surfaceless platform";
+        return nullptr;
+    }
+    EGLDisplay display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        error = "cannot open the EGL surfaceless display";
+        return nullptr;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        eglTerminate(display);
+        error = "EGL has no desktop OpenGL";
+        return nullptr;
+    }
+    const EGLint config_attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    eglChooseConfig(display, config_attribs, &config, 1, &count);
+    const EGLint ctx_attribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                  3,
+                                  EGL_CONTEXT_MINOR_VERSION,
+                                  3,
+                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                  EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                  EGL_NONE};
+    EGLContext ctx =
+        eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctx_attribs);
+    if (ctx == EGL_NO_CONTEXT) {
+        eglTerminate(display);
+        error = "cannot create an OpenGL 3.3 core context";
+        return nullptr;
+    }
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+        eglDestroyContext(display, ctx);
+        eglTerminate(display);
+        error = "cannot make the surfaceless context current";
+        return nullptr;
+    }
+    return std::make_unique<EglContext>(display, ctx);
+}
+
+class HeadlessWindow : public Window {
+  public:
+    explicit HeadlessWindow(RDisplayMode desktop) : m_desktop(desktop) {}
+    std::unique_ptr<GLContext> CreateContext(std::string& error) override {
+        return CreateSurfacelessContext(error);
+    }
+    RDisplayMode DesktopMode() const override { return m_desktop; }
+    void ClientSize(int& w, int& h) const override {
+        w = m_desktop.width;
+        h = m_desktop.height;
+    }
+    void SetCaption(const std::string&) override {}
+    bool PumpEvents() override { return true; }
+    void GetMouseGlobal(int& x, int& y) override {
+        x = m_mouse_x;
+        y = m_mouse_y;
+    }
+    void SetMouseGlobal(int x, int y) override {
+        m_mouse_x = x;
+        m_mouse_y = y;
+    }
+    std::string GetClipboard() override { return m_clipboard; }
+    void SetClipboard(const std::string& text) override { m_clipboard = text; }
+
+  private:
+    RDisplayMode m_desktop;
+    std::string m_clipboard;
+    int m_mouse_x = 0, m_mouse_y = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::CreateSDL(const std::string& title, int width, int height,
+                                          std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                     height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (w == nullptr) {
+        error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(w);
+}
+
+std::unique_ptr<Window> Window::CreateHeadless(RDisplayMode desktop) {
+    return std::make_unique<HeadlessWindow>(desktop);
+}
+
+}  // namespace platform
