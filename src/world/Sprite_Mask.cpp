@@ -1,6 +1,7 @@
 #include "world/Sprite_Mask.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "graphics/BM32_Bitmap.h"
@@ -8,6 +9,8 @@
 
 // -----------------------------------------------------------------------------
 // [SECTION] TMask data and record I/O
+
+static_assert(std::endian::native == std::endian::little, "mask cells are read as little-endian words");
 
 void TMask::Resize(int w, int h) {
     i_w = w;
@@ -30,9 +33,13 @@ bool TMask::LoadFromStream(CStream& s) {
     if (uint64_t(w) * uint64_t(h) * 4 > s.Remaining()) throw EStreamRead("mask cells");
     Resize(w, h);
     i_bbox = box;
-    // Stored row after row; kept column first for the scans.
+    // Stored row after row as 32-bit Booleans (true when above 0); kept column first for the scans.
+    // Read in one piece: a mask of a large frame holds millions of cells.
+    std::vector<int32_t> cells(size_t(w) * size_t(h));
+    s.ReadBytes(cells.data(), cells.size() * 4);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) Set(x, y, s.ReadBoolean());
+        const int32_t* row = cells.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) Set(x, y, row[x] > 0);
     }
     return true;
 }
