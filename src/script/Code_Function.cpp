@@ -102,10 +102,10 @@ RArguments& Arguments() {
 }
 
 // "Illegal argument count ..." when the check is on and the count does not fit.
-bool CheckArgumentCount(const CCode& code, const std::string& name, int count) {
+bool CheckArgumentCount(const CCode& code, int32_t index, int count) {
     bool bad = code.i_ArgArray ? count < code.i_Args : count != code.i_Args;
     if (!bad) return true;
-    SetCodeErrorText("Illegal argument count calling script \"" + name + "\".\r" +
+    SetCodeErrorText("Illegal argument count calling script \"" + ScriptName(index) + "\".\r" +
                      (code.i_ArgArray ? "Script requires at least " : "Script requires ") +
                      std::to_string(code.i_Args) + " arguments, " + std::to_string(count) +
                      " have been supplied.");
@@ -148,8 +148,7 @@ bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& r
     result.Reset();
     bool ok = ExecuteCodeValue(self, other, script->s_code.get(), result);
     if (!ok) SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
-    if (ok && check && ScriptSettings().argumentCheck)
-        ok = CheckArgumentCount(*script->s_code, ScriptName(index), count);
+    if (ok && check && ScriptSettings().argumentCheck) ok = CheckArgumentCount(*script->s_code, index, count);
 
     g_ArgumentSlots = savedSlots;
     a.count = savedCount;
