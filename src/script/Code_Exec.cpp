@@ -90,11 +90,12 @@ struct RRef {
 };
 
 bool EvalNum(RExecContext& c, const RToken& n, double& out);
+inline bool NumOperand(RExecContext& c, const RToken& n, double& out);
 
 // One array index: a real rounded to 0 .. 31999.
 int Index(RExecContext& c, const RToken& ix, int64_t& k) {
     double d;
-    if (!IsNumeric(ix) || !EvalNum(c, ix, d)) {
+    if (!IsNumeric(ix) || !NumOperand(c, ix, d)) {
         RValue v;
         int rc = Eval(c, ix, v);
         if (rc) return rc;
@@ -218,7 +219,7 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
 
 // A numeric subtree (IsNumeric) as a double, building no values. False means
 // "take the general path" and reports nothing.
-[[gnu::always_inline]] inline bool NumOperand(RExecContext& c, const RToken& n, double& out) {
+inline bool NumOperand(RExecContext& c, const RToken& n, double& out) {
     if (n.xop == XOP_NUM_CONST) {
         out = n.value.val;
         return true;
@@ -418,13 +419,26 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
     return rc ? nullptr : &scratch;
 }
 
+// Eval with the common leaves (a constant, a plain variable) inline.
+inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
+    if (n.kind == NODE_CONSTANT) {
+        CopyValue(slot, n.value);
+        return EXEC_OK;
+    }
+    if (const RValue* v = FastVar(c, n)) {
+        CopyValue(slot, *v);
+        return EXEC_OK;
+    }
+    return Eval(c, n, slot);
+}
+
 // Arguments are evaluated straight into an argument frame: no values are built
 // or destroyed per call, and a script runs on that frame as its slots.
 int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     RValue* args = AcquireArgumentFrame();
     int argc = n.itemnumb();
     for (int i = 0; i < argc; ++i) {
-        int rc = Eval(c, n.items[i], args[i]);
+        int rc = EvalInto(c, n.items[i], args[i]);
         if (rc) {
             ReleaseArgumentFrame();
             return rc;
@@ -577,7 +591,7 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
     int rc = ResolveRef(c, var, ref);
     if (rc) return rc;
     if (n.ind == SYM_ASSIGN) {
-        if ((rc = Eval(c, n.items[1], result))) return rc;
+        if ((rc = EvalInto(c, n.items[1], result))) return rc;
         if (RValue* stored = FastVar(c, var)) {  // an existing plain variable
             CopyValue(*stored, result);
             return EXEC_OK;
@@ -765,7 +779,7 @@ int Exec(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_CONTINUE:
             return EXEC_CONTINUE;
         case NODE_RETURN: {
-            int rc = Eval(c, n.items[0], result);
+            int rc = EvalInto(c, n.items[0], result);
             return rc ? rc : EXEC_EXIT;
         }
         case NODE_WITH:

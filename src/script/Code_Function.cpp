@@ -96,9 +96,13 @@ struct RArguments {
     RArguments() { frames.emplace_back(new RValue[MAX_ARGUMENTS]); }
 };
 
-RArguments& Arguments() {
-    static RArguments a;
-    return a;
+// At namespace scope (constructed before g_ArgumentSlots below, nothing uses it
+// during static initialisation): a function-local static would cost a guard check
+// on every script call.
+RArguments g_arguments;
+
+inline RArguments& Arguments() {
+    return g_arguments;
 }
 
 // "Illegal argument count ..." when the check is on and the count does not fit.

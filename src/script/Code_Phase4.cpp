@@ -31,7 +31,9 @@ class CTreePass {
             for (RToken& c : n.items) Programs(c);
             return;
         }
-        if (n.xop < XOP_NUM_ELEMENT) return;  // leaves are read directly
+        // Leaves are read directly, and an operator over two leaves is cheaper
+        // walked than run as a program.
+        if (Operators(n) < 2) return;
         std::vector<RNumOp>& prog = m_code.i_numeric;
         size_t start = prog.size();
         int depth = 0, maxDepth = 0;
@@ -45,6 +47,13 @@ class CTreePass {
     }
 
   private:
+    static int Operators(const RToken& n) {
+        if (n.xop < XOP_NUM_ELEMENT) return 0;
+        int count = 1;
+        for (const RToken& c : n.items) count += Operators(c);
+        return count;
+    }
+
     static void Emit(const RToken& n, int& depth, int& maxDepth, std::vector<RNumOp>& prog) {
         RNumOp op;
         switch (n.xop) {
