@@ -21,6 +21,8 @@
 #include "runtime/DataNew_Main.h"
 #include "runtime/Runner_Container.h"
 #include "runtime/Support_Stream.h"
+#include "script/Code_Error.h"
+#include "script/Function_Register.h"
 
 namespace fs = std::filesystem;
 
@@ -207,7 +209,9 @@ void RemoveTempFolder() {
 
 static std::string g_title = "zandor-run";
 
-void ShowMessage(const std::string& text) {
+// ShowMessage itself is the script area's (Code_Error), so that loader, language
+// and runner messages share one routine; the runner points it at the platform dialog.
+static void ShowRunnerMessage(const std::string& text) {
     Platform_ShowMessage(g_title, text);
 }
 
@@ -275,6 +279,12 @@ int RunnerMain(int argc, char** argv) {
         return status;
     }
     Platform_SetHeadless(g_RunnerOptions.headless);
+    ErrorHooks().showMessage = ShowRunnerMessage;
+    RegisterAllFunctions();
+    if (g_RunnerOptions.listFunctions) {
+        PrintFunctionTable(std::cout);
+        return kExitOk;
+    }
 
     const fs::path exeDir = fs::path(Platform_ExecutablePath()).parent_path();
     SetTrace(TraceSwitch(std::getenv("PBLOG_TRACE"), args), (exeDir / "Trace.log").string());
