@@ -30,18 +30,10 @@ bool ClipboardHasText() {
 
 void RegisterClipboardFunctions() {
     AddFunctions({
-        {"clipboard_has_text", LIB_ROUTINE { r.SetReal(ClipboardHasText());
-}
-, 0
-}
-, {"clipboard_get_text", LIB_ROUTINE{r.SetString(ClipboardGetText());
-}
-, 0
-}
-, {"clipboard_set_text", LIB_ROUTINE{ClipboardSetText(std::string(ArgText(a, 0)));
-}
-, 1
-}
-,
-});
+        {"clipboard_has_text", [](RValue& r, RInst, RInst, int, RArgs) { r.SetReal(ClipboardHasText()); }, 0},
+        {"clipboard_get_text", [](RValue& r, RInst, RInst, int, RArgs) { r.SetString(ClipboardGetText()); },
+         0},
+        {"clipboard_set_text",
+         [](RValue&, RInst, RInst, int, RArgs a) { ClipboardSetText(std::string(ArgText(a, 0))); }, 1},
+    });
 }

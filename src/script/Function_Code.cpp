@@ -118,37 +118,33 @@ void SetSleepRoutine(void (*routine)(int64_t)) {
 //-----------------------------------------------------------------------------
 void RegisterCodeFunctions() {
     AddFunctions({
-        {"get_function_address", LIB_ROUTINE { r.SetReal(FunctionAddress(ArgText(a, 0)));
-}
-, 1
-}
-, {"execute_string", LIB_ROUTINE{if (argc > 0) ExecuteText(std::string(ArgText(a, 0)),
-                                                           "COMPILATION ERROR in string to be executed", self,
-                                                           other, a + 1, argc - 1, r);
-}
-, ARGS_ANY
-}
-, {"execute_file", LIB_ROUTINE{if (argc < 1) return;
-std::string text;
-if (!ReadCodeFile(std::string(ArgText(a, 0)), text)) {
-    RuntimeError("Trying to execute non-existing file.", false);
-    return;
-}
-ExecuteText(text, "COMPILATION ERROR in file to be executed", self, other, a + 1, argc - 1, r);
-}
-, ARGS_ANY
-}
-, {"show_debug_message", LIB_ROUTINE{if (g_debugMessage) g_debugMessage(ValueToText(a[0]));
-}
-, 1
-}
-,
-    // set_program_priority and set_application_title come here once the platform
-    // layer offers process priorities and a task-bar title.
-    {"sleep", LIB_ROUTINE{g_sleep(RoundClamp(a[0].val * 1000));
-}
-, 1
-}
-,
-});
+        {"get_function_address",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(FunctionAddress(ArgText(a, 0))); }, 1},
+        {"execute_string",
+         [](RValue& r, RInst self, RInst other, int argc, RArgs a) {
+             if (argc > 0)
+                 ExecuteText(std::string(ArgText(a, 0)), "COMPILATION ERROR in string to be executed", self,
+                             other, a + 1, argc - 1, r);
+         },
+         ARGS_ANY},
+        {"execute_file",
+         [](RValue& r, RInst self, RInst other, int argc, RArgs a) {
+             if (argc < 1) return;
+             std::string text;
+             if (!ReadCodeFile(std::string(ArgText(a, 0)), text)) {
+                 RuntimeError("Trying to execute non-existing file.", false);
+                 return;
+             }
+             ExecuteText(text, "COMPILATION ERROR in file to be executed", self, other, a + 1, argc - 1, r);
+         },
+         ARGS_ANY},
+        {"show_debug_message",
+         [](RValue&, RInst, RInst, int, RArgs a) {
+             if (g_debugMessage) g_debugMessage(ValueToText(a[0]));
+         },
+         1},
+        // set_program_priority and set_application_title come here once the platform
+        // layer offers process priorities and a task-bar title.
+        {"sleep", [](RValue&, RInst, RInst, int, RArgs a) { g_sleep(RoundClamp(a[0].val * 1000)); }, 1},
+    });
 }

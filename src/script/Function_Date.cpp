@@ -222,212 +222,197 @@ std::string LocaleText(double v, bool date, bool time) {
 //-----------------------------------------------------------------------------
 void RegisterDateFunctions() {
     AddFunctions({
-        {"date_current_datetime", LIB_ROUTINE { r.SetReal(Now());
-}
-, 0
-}
-, {"date_current_date", LIB_ROUTINE{r.SetReal(std::trunc(Now()));
-}
-, 0
-}
-, {"date_current_time", LIB_ROUTINE{double now = Now();
-r.SetReal(now - std::trunc(now));
-}
-, 0
-}
-, {"date_create_datetime", LIB_ROUTINE{int64_t y = ArgCount(a, 0), mo = ArgCount(a, 1), d = ArgCount(a, 2);
-int64_t h = ArgCount(a, 3), mi = ArgCount(a, 4), s = ArgCount(a, 5);
-if (ValidDate(y, mo, d) && ValidTime(h, mi, s))
-    r.SetReal(EncodeDateTime(DayNumber(y, mo, d), ((h * 60 + mi) * 60 + s) * 1000));
-}
-, 6
-}
-, {"date_create_date", LIB_ROUTINE{int64_t y = ArgCount(a, 0), mo = ArgCount(a, 1), d = ArgCount(a, 2);
-if (ValidDate(y, mo, d)) r.SetReal(static_cast<double>(DayNumber(y, mo, d)));
-}
-, 3
-}
-, {"date_create_time", LIB_ROUTINE{int64_t h = ArgCount(a, 0), mi = ArgCount(a, 1), s = ArgCount(a, 2);
-if (ValidTime(h, mi, s)) r.SetReal(((h * 60 + mi) * 60 + s) / 86400.0);
-}
-, 3
-}
-, {"date_valid_datetime", LIB_ROUTINE{r.SetReal(ValidDate(ArgCount(a, 0), ArgCount(a, 1), ArgCount(a, 2)) &&
-                                                ValidTime(ArgCount(a, 3), ArgCount(a, 4), ArgCount(a, 5)));
-}
-, 6
-}
-, {"date_valid_date", LIB_ROUTINE{r.SetReal(ValidDate(ArgCount(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
-}
-, 3
-}
-, {"date_valid_time", LIB_ROUTINE{r.SetReal(ValidTime(ArgCount(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
-}
-, 3
-}
-, {"date_inc_year", LIB_ROUTINE{r.SetReal(IncMonth(a[0].val, ArgCount(a, 1) * 12));
-}
-, 2
-}
-, {"date_inc_month", LIB_ROUTINE{r.SetReal(IncMonth(a[0].val, ArgCount(a, 1)));
-}
-, 2
-}
-, {"date_inc_week", LIB_ROUTINE{r.SetReal(a[0].val + 7.0 * ArgCount(a, 1));
-}
-, 2
-}
-, {"date_inc_day", LIB_ROUTINE{r.SetReal(a[0].val + ArgCount(a, 1));
-}
-, 2
-}
-, {"date_inc_hour", LIB_ROUTINE{r.SetReal(FromLinear(Linear(a[0].val) + 3600000.0 * ArgCount(a, 1)));
-}
-, 2
-}
-, {"date_inc_minute", LIB_ROUTINE{r.SetReal(FromLinear(Linear(a[0].val) + 60000.0 * ArgCount(a, 1)));
-}
-, 2
-}
-, {"date_inc_second", LIB_ROUTINE{r.SetReal(FromLinear(Linear(a[0].val) + 1000.0 * ArgCount(a, 1)));
-}
-, 2
-}
-, {"date_get_year", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.date.year; }));
-}
-, 1
-}
-, {"date_get_month", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.date.month; }));
-}
-, 1
-}
-, {"date_get_day", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.date.day; }));
-}
-, 1
-}
-, {"date_get_hour", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.hour; }));
-}
-, 1
-}
-, {"date_get_minute", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.minute; }));
-}
-, 1
-}
-, {"date_get_second", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.second; }));
-}
-, 1
-}
-, {"date_get_week", LIB_ROUTINE{r.SetReal(DatePart(a, 0, IsoWeek));
-}
-, 1
-}
-, {"date_get_weekday", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.weekday; }));
-}
-, 1
-}
-, {"date_get_day_of_year", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.dayOfYear; }));
-}
-, 1
-}
-, {"date_get_hour_of_year",
-   LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) { return (p.dayOfYear - 1) * 24 + p.hour; }));
-}
-, 1
-}
-, {"date_get_minute_of_year", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) {
-       return ((p.dayOfYear - 1) * 24 + p.hour) * 60 + p.minute;
-   }));
-}
-, 1
-}
-, {"date_get_second_of_year", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) {
-       return (((p.dayOfYear - 1) * 24 + p.hour) * 60 + p.minute) * 60 + p.second;
-   }));
-}
-, 1
-}
-, {"date_year_span", LIB_ROUTINE{r.SetReal(Span(a[0].val, a[1].val, 365.25));
-}
-, 2
-}
-, {"date_month_span", LIB_ROUTINE{r.SetReal(Span(a[0].val, a[1].val, 30.4375));
-}
-, 2
-}
-, {"date_week_span", LIB_ROUTINE{r.SetReal(Span(a[0].val, a[1].val, 7));
-}
-, 2
-}
-, {"date_day_span", LIB_ROUTINE{r.SetReal(Span(a[0].val, a[1].val, 1));
-}
-, 2
-}
-, {"date_hour_span", LIB_ROUTINE{r.SetReal(Span(a[0].val, a[1].val, 1.0 / 24));
-}
-, 2
-}
-, {"date_minute_span", LIB_ROUTINE{r.SetReal(Span(a[0].val, a[1].val, 1.0 / 1440));
-}
-, 2
-}
-, {"date_second_span", LIB_ROUTINE{r.SetReal(Span(a[0].val, a[1].val, 1.0 / 86400));
-}
-, 2
-}
-, {"date_compare_datetime", LIB_ROUTINE{r.SetReal(Compare(Linear(a[0].val), Linear(a[1].val)));
-}
-, 2
-}
-, {"date_compare_date", LIB_ROUTINE{r.SetReal(Compare(Stamp(a[0].val).day, Stamp(a[1].val).day));
-}
-, 2
-}
-, {"date_compare_time", LIB_ROUTINE{r.SetReal(Compare(Stamp(a[0].val).ms, Stamp(a[1].val).ms));
-}
-, 2
-}
-, {"date_date_of", LIB_ROUTINE{r.SetReal(std::trunc(a[0].val));
-}
-, 1
-}
-, {"date_time_of", LIB_ROUTINE{r.SetReal(a[0].val - std::trunc(a[0].val));
-}
-, 1
-}
-, {"date_datetime_string", LIB_ROUTINE{r.SetString(LocaleText(a[0].val, true, Stamp(a[0].val).ms != 0));
-}
-, 1
-}
-, {"date_date_string", LIB_ROUTINE{r.SetString(LocaleText(a[0].val, true, false));
-}
-, 1
-}
-, {"date_time_string", LIB_ROUTINE{r.SetString(LocaleText(a[0].val, false, true));
-}
-, 1
-}
-, {"date_days_in_month", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) -> int64_t {
-       return DaysInMonth(p.date.year, p.date.month);
-   }));
-}
-, 1
-}
-, {"date_days_in_year", LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) -> int64_t {
-       return IsLeap(p.date.year) ? 366 : 365;
-   }));
-}
-, 1
-}
-, {"date_leap_year",
-   LIB_ROUTINE{r.SetReal(DatePart(a, 0, [](const RParts& p) -> int64_t { return IsLeap(p.date.year); }));
-}
-, 1
-}
-, {"date_is_today", LIB_ROUTINE{RStamp s = Stamp(a[0].val);
-r.SetReal(s.valid&& s.day == Stamp(Now()).day);
-}
-, 1
-}
-,
-});
+        {"date_current_datetime", [](RValue& r, RInst, RInst, int, RArgs) { r.SetReal(Now()); }, 0},
+        {"date_current_date", [](RValue& r, RInst, RInst, int, RArgs) { r.SetReal(std::trunc(Now())); }, 0},
+        {"date_current_time",
+         [](RValue& r, RInst, RInst, int, RArgs) {
+             double now = Now();
+             r.SetReal(now - std::trunc(now));
+         },
+         0},
+        {"date_create_datetime",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             int64_t y = ArgCount(a, 0), mo = ArgCount(a, 1), d = ArgCount(a, 2);
+             int64_t h = ArgCount(a, 3), mi = ArgCount(a, 4), s = ArgCount(a, 5);
+             if (ValidDate(y, mo, d) && ValidTime(h, mi, s))
+                 r.SetReal(EncodeDateTime(DayNumber(y, mo, d), ((h * 60 + mi) * 60 + s) * 1000));
+         },
+         6},
+        {"date_create_date",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             int64_t y = ArgCount(a, 0), mo = ArgCount(a, 1), d = ArgCount(a, 2);
+             if (ValidDate(y, mo, d)) r.SetReal(static_cast<double>(DayNumber(y, mo, d)));
+         },
+         3},
+        {"date_create_time",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             int64_t h = ArgCount(a, 0), mi = ArgCount(a, 1), s = ArgCount(a, 2);
+             if (ValidTime(h, mi, s)) r.SetReal(((h * 60 + mi) * 60 + s) / 86400.0);
+         },
+         3},
+        {"date_valid_datetime",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(ValidDate(ArgCount(a, 0), ArgCount(a, 1), ArgCount(a, 2)) &&
+                       ValidTime(ArgCount(a, 3), ArgCount(a, 4), ArgCount(a, 5)));
+         },
+         6},
+        {"date_valid_date",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(ValidDate(ArgCount(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
+         },
+         3},
+        {"date_valid_time",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(ValidTime(ArgCount(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
+         },
+         3},
+        {"date_inc_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(IncMonth(a[0].val, ArgCount(a, 1) * 12)); },
+         2},
+        {"date_inc_month",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(IncMonth(a[0].val, ArgCount(a, 1))); }, 2},
+        {"date_inc_week",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(a[0].val + 7.0 * ArgCount(a, 1)); }, 2},
+        {"date_inc_day", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(a[0].val + ArgCount(a, 1)); },
+         2},
+        {"date_inc_hour",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(FromLinear(Linear(a[0].val) + 3600000.0 * ArgCount(a, 1)));
+         },
+         2},
+        {"date_inc_minute",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(FromLinear(Linear(a[0].val) + 60000.0 * ArgCount(a, 1)));
+         },
+         2},
+        {"date_inc_second",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(FromLinear(Linear(a[0].val) + 1000.0 * ArgCount(a, 1)));
+         },
+         2},
+        {"date_get_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.date.year; }));
+         },
+         1},
+        {"date_get_month",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.date.month; }));
+         },
+         1},
+        {"date_get_day",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.date.day; }));
+         },
+         1},
+        {"date_get_hour",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.hour; }));
+         },
+         1},
+        {"date_get_minute",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.minute; }));
+         },
+         1},
+        {"date_get_second",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.second; }));
+         },
+         1},
+        {"date_get_week", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(DatePart(a, 0, IsoWeek)); },
+         1},
+        {"date_get_weekday",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.weekday; }));
+         },
+         1},
+        {"date_get_day_of_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return p.dayOfYear; }));
+         },
+         1},
+        {"date_get_hour_of_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) { return (p.dayOfYear - 1) * 24 + p.hour; }));
+         },
+         1},
+        {"date_get_minute_of_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(
+                 a, 0, [](const RParts& p) { return ((p.dayOfYear - 1) * 24 + p.hour) * 60 + p.minute; }));
+         },
+         1},
+        {"date_get_second_of_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) {
+                 return (((p.dayOfYear - 1) * 24 + p.hour) * 60 + p.minute) * 60 + p.second;
+             }));
+         },
+         1},
+        {"date_year_span",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(Span(a[0].val, a[1].val, 365.25)); }, 2},
+        {"date_month_span",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(Span(a[0].val, a[1].val, 30.4375)); }, 2},
+        {"date_week_span",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(Span(a[0].val, a[1].val, 7)); }, 2},
+        {"date_day_span",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(Span(a[0].val, a[1].val, 1)); }, 2},
+        {"date_hour_span",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(Span(a[0].val, a[1].val, 1.0 / 24)); }, 2},
+        {"date_minute_span",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(Span(a[0].val, a[1].val, 1.0 / 1440)); }, 2},
+        {"date_second_span",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(Span(a[0].val, a[1].val, 1.0 / 86400)); }, 2},
+        {"date_compare_datetime",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(Compare(Linear(a[0].val), Linear(a[1].val)));
+         },
+         2},
+        {"date_compare_date",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(Compare(Stamp(a[0].val).day, Stamp(a[1].val).day));
+         },
+         2},
+        {"date_compare_time",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(Compare(Stamp(a[0].val).ms, Stamp(a[1].val).ms));
+         },
+         2},
+        {"date_date_of", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(std::trunc(a[0].val)); }, 1},
+        {"date_time_of",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(a[0].val - std::trunc(a[0].val)); }, 1},
+        {"date_datetime_string",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetString(LocaleText(a[0].val, true, Stamp(a[0].val).ms != 0));
+         },
+         1},
+        {"date_date_string",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(LocaleText(a[0].val, true, false)); }, 1},
+        {"date_time_string",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(LocaleText(a[0].val, false, true)); }, 1},
+        {"date_days_in_month",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(
+                 a, 0, [](const RParts& p) -> int64_t { return DaysInMonth(p.date.year, p.date.month); }));
+         },
+         1},
+        {"date_days_in_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(
+                 DatePart(a, 0, [](const RParts& p) -> int64_t { return IsLeap(p.date.year) ? 366 : 365; }));
+         },
+         1},
+        {"date_leap_year",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(DatePart(a, 0, [](const RParts& p) -> int64_t { return IsLeap(p.date.year); }));
+         },
+         1},
+        {"date_is_today",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             RStamp s = Stamp(a[0].val);
+             r.SetReal(s.valid && s.day == Stamp(Now()).day);
+         },
+         1},
+    });
 }

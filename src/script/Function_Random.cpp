@@ -56,36 +56,28 @@ double IntegerRange(int32_t p, int32_t q) {
 
 void RegisterRandomFunctions() {
     AddFunctions({
-        {"random", LIB_ROUTINE { r.SetReal(RandomReal() * a[0].val);
-}
-, 1
-}
-, {"random_range", LIB_ROUTINE{double lo = std::min(a[0].val, a[1].val), hi = std::max(a[0].val, a[1].val);
-r.SetReal(lo + RandomReal() * (hi - lo));
-}
-, 2
-}
-, {"irandom", LIB_ROUTINE{int64_t n = int64_t(FloorInt(a[0].val)) + 1;
-r.SetReal(RandomBelow(static_cast<int32_t>(n)));
-}
-, 1
-}
-, {"irandom_range", LIB_ROUTINE{r.SetReal(IntegerRange(FloorInt(a[0].val), FloorInt(a[1].val)));
-}
-, 2
-}
-, {"random_set_seed", LIB_ROUTINE{RandomSetSeed(static_cast<uint32_t>(ArgInt(a, 0)));
-}
-, 1
-}
-, {"random_get_seed", LIB_ROUTINE{r.SetReal(static_cast<int32_t>(RandomGetSeed()));
-}
-, 0
-}
-, {"randomize", LIB_ROUTINE{Randomize();
-}
-, 0
-}
-,
-});
+        {"random", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(RandomReal() * a[0].val); }, 1},
+        {"random_range",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             double lo = std::min(a[0].val, a[1].val), hi = std::max(a[0].val, a[1].val);
+             r.SetReal(lo + RandomReal() * (hi - lo));
+         },
+         2},
+        {"irandom",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             int64_t n = int64_t(FloorInt(a[0].val)) + 1;
+             r.SetReal(RandomBelow(static_cast<int32_t>(n)));
+         },
+         1},
+        {"irandom_range",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(IntegerRange(FloorInt(a[0].val), FloorInt(a[1].val)));
+         },
+         2},
+        {"random_set_seed",
+         [](RValue&, RInst, RInst, int, RArgs a) { RandomSetSeed(static_cast<uint32_t>(ArgInt(a, 0))); }, 1},
+        {"random_get_seed",
+         [](RValue& r, RInst, RInst, int, RArgs) { r.SetReal(static_cast<int32_t>(RandomGetSeed())); }, 0},
+        {"randomize", [](RValue&, RInst, RInst, int, RArgs) { Randomize(); }, 0},
+    });
 }

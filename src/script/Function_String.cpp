@@ -80,23 +80,22 @@ int64_t UnitsBefore(std::string_view s, size_t end) {
 std::string FilterUnits(std::string_view s, int64_t from, int64_t to, bool keepInside) {
     std::string out;
     int64_t pos = 0;
-    size_t i = 0;
-    while (i < s.size()) {
-        if (pos >= to) {
-            if (!keepInside) out.append(s.substr(i));
-            break;
-        }
+    size_t i = 0, run = 0;  // s[run, i) is kept and not yet appended
+    while (i < s.size() && pos < to) {
         size_t len = SeqLen(s, i);
         int64_t u = Units(len);
         int64_t inside = std::max<int64_t>(0, std::min(pos + u, to) - std::max(pos, from));
         int64_t kept = keepInside ? inside : u - inside;
-        if (kept == u)
-            out.append(s.substr(i, len));
-        else if (kept > 0)
-            out.append(kReplacement);
+        if (kept != u) {
+            out.append(s.substr(run, i - run));
+            if (kept > 0) out.append(kReplacement);
+            run = i + len;
+        }
         pos += u;
         i += len;
     }
+    out.append(s.substr(run, i - run));
+    if (!keepInside) out.append(s.substr(i));
     return out;
 }
 
@@ -338,113 +337,103 @@ std::string MapCase(std::string_view s, bool upper) {
 void RegisterStringFunctions() {
     AddFunctions({
         {"real",
-         LIB_ROUTINE {
+         [](RValue& r, RInst, RInst, int, RArgs a) {
              if (a[0].IsReal())
                  r.SetReal(a[0].val);
              else
                  TextToReal(r, a[0].str);
-}
-, 1
-}
-, {"string", LIB_ROUTINE{r.SetString(ValueToText(a[0]));
-}
-, 1
-}
-, {"string_format", LIB_ROUTINE{if (a[0].IsString()) r.SetString(a[0].str);
-else FormatReal(r, a[0].val, ArgCount(a, 1), ArgCount(a, 2));
-}
-, 3
-}
-, {"chr", LIB_ROUTINE{r.SetString(Chr(ArgInt(a, 0)));
-}
-, 1
-}
-, {"ansi_char", LIB_ROUTINE{r.SetString(std::string(1, static_cast<char>(ArgInt(a, 0) & 0xFF)));
-}
-, 1
-}
-, {"ord", LIB_ROUTINE{std::string_view t = ArgText(a, 0);
-r.SetReal(t.empty() ? 0 : static_cast<unsigned char>(t[0]));
-}
-, 1
-}
-, {"string_length", LIB_ROUTINE{r.SetReal(static_cast<double>(CountCharacters(ArgText(a, 0))));
-}
-, 1
-}
-, {"string_byte_length", LIB_ROUTINE{r.SetReal(static_cast<double>(ArgText(a, 0).size()));
-}
-, 1
-}
-, {"string_byte_at", LIB_ROUTINE{std::string_view t = ArgText(a, 0);
-int64_t pos = ArgCount(a, 1);
-if (pos >= 1 && pos <= static_cast<int64_t>(t.size()))
-    r.SetReal(static_cast<unsigned char>(t[static_cast<size_t>(pos - 1)]));
-}
-, 2
-}
-, {"string_pos", LIB_ROUTINE{r.SetReal(FindText(ArgText(a, 0), ArgText(a, 1)));
-}
-, 2
-}
-, {"string_copy", LIB_ROUTINE{r.SetString(CopyText(ArgText(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
-}
-, 3
-}
-, {"string_char_at", LIB_ROUTINE{int64_t i = ArgCount(a, 1);
-r.SetString(i >= 1 ? CopyText(ArgText(a, 0), i, 1) : std::string());
-}
-, 2
-}
-, {"string_delete", LIB_ROUTINE{r.SetString(DeleteText(ArgText(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
-}
-, 3
-}
-, {"string_insert", LIB_ROUTINE{std::string_view what = ArgText(a, 0), into = ArgText(a, 1);
-if (CheckTextSize(static_cast<double>(what.size()) + into.size(), "string_insert"))
-    r.SetString(InsertText(what, into, ArgCount(a, 2)));
-}
-, 3
-}
-, {"string_lower", LIB_ROUTINE{r.SetString(MapCase(ArgText(a, 0), false));
-}
-, 1
-}
-, {"string_upper", LIB_ROUTINE{r.SetString(MapCase(ArgText(a, 0), true));
-}
-, 1
-}
-, {"string_repeat", LIB_ROUTINE{RepeatText(r, ArgText(a, 0), ArgCount(a, 1));
-}
-, 2
-}
-, {"string_letters", LIB_ROUTINE{r.SetString(KeepBytes(ArgText(a, 0), IsLetter));
-}
-, 1
-}
-, {"string_digits", LIB_ROUTINE{r.SetString(KeepBytes(ArgText(a, 0), IsDigit));
-}
-, 1
-}
-, {"string_lettersdigits", LIB_ROUTINE{r.SetString(KeepBytes(
-                               ArgText(a, 0), [](unsigned char c) { return IsLetter(c) || IsDigit(c); }));
-}
-, 1
-}
-, {"string_replace",
-   LIB_ROUTINE{ReplaceText(r, ArgText(a, 0), ArgText(a, 1), ArgText(a, 2), false, "string_replace");
-}
-, 3
-}
-, {"string_replace_all",
-   LIB_ROUTINE{ReplaceText(r, ArgText(a, 0), ArgText(a, 1), ArgText(a, 2), true, "string_replace_all");
-}
-, 3
-}
-, {"string_count", LIB_ROUTINE{r.SetReal(CountText(ArgText(a, 0), ArgText(a, 1)));
-}
-, 2
-}
-,
-});
+         },
+         1},
+        {"string", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(ValueToText(a[0])); }, 1},
+        {"string_format",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             if (a[0].IsString())
+                 r.SetString(a[0].str);
+             else
+                 FormatReal(r, a[0].val, ArgCount(a, 1), ArgCount(a, 2));
+         },
+         3},
+        {"chr", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(Chr(ArgInt(a, 0))); }, 1},
+        {"ansi_char",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             const char byte = static_cast<char>(ArgInt(a, 0) & 0xFF);
+             r.SetString(std::string_view(&byte, 1));
+         },
+         1},
+        {"ord",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             std::string_view t = ArgText(a, 0);
+             r.SetReal(t.empty() ? 0 : static_cast<unsigned char>(t[0]));
+         },
+         1},
+        {"string_length",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetReal(static_cast<double>(CountCharacters(ArgText(a, 0))));
+         },
+         1},
+        {"string_byte_length",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(static_cast<double>(ArgText(a, 0).size())); },
+         1},
+        {"string_byte_at",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             std::string_view t = ArgText(a, 0);
+             int64_t pos = ArgCount(a, 1);
+             if (pos >= 1 && pos <= static_cast<int64_t>(t.size()))
+                 r.SetReal(static_cast<unsigned char>(t[static_cast<size_t>(pos - 1)]));
+         },
+         2},
+        {"string_pos",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(FindText(ArgText(a, 0), ArgText(a, 1))); }, 2},
+        {"string_copy",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetString(CopyText(ArgText(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
+         },
+         3},
+        {"string_char_at",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             int64_t i = ArgCount(a, 1);
+             r.SetString(i >= 1 ? CopyText(ArgText(a, 0), i, 1) : std::string());
+         },
+         2},
+        {"string_delete",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetString(DeleteText(ArgText(a, 0), ArgCount(a, 1), ArgCount(a, 2)));
+         },
+         3},
+        {"string_insert",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             std::string_view what = ArgText(a, 0), into = ArgText(a, 1);
+             if (CheckTextSize(static_cast<double>(what.size()) + into.size(), "string_insert"))
+                 r.SetString(InsertText(what, into, ArgCount(a, 2)));
+         },
+         3},
+        {"string_lower",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(MapCase(ArgText(a, 0), false)); }, 1},
+        {"string_upper",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(MapCase(ArgText(a, 0), true)); }, 1},
+        {"string_repeat",
+         [](RValue& r, RInst, RInst, int, RArgs a) { RepeatText(r, ArgText(a, 0), ArgCount(a, 1)); }, 2},
+        {"string_letters",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(KeepBytes(ArgText(a, 0), IsLetter)); }, 1},
+        {"string_digits",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(KeepBytes(ArgText(a, 0), IsDigit)); }, 1},
+        {"string_lettersdigits",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             r.SetString(KeepBytes(ArgText(a, 0), [](unsigned char c) { return IsLetter(c) || IsDigit(c); }));
+         },
+         1},
+        {"string_replace",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             ReplaceText(r, ArgText(a, 0), ArgText(a, 1), ArgText(a, 2), false, "string_replace");
+         },
+         3},
+        {"string_replace_all",
+         [](RValue& r, RInst, RInst, int, RArgs a) {
+             ReplaceText(r, ArgText(a, 0), ArgText(a, 1), ArgText(a, 2), true, "string_replace_all");
+         },
+         3},
+        {"string_count",
+         [](RValue& r, RInst, RInst, int, RArgs a) { r.SetReal(CountText(ArgText(a, 0), ArgText(a, 1))); },
+         2},
+    });
 }

@@ -15,10 +15,10 @@
 
 #include "script/Code_Function.h"
 
-// The header of a routine written inline in a registration table.
-#define LIB_ROUTINE                                                                       \
-    []([[maybe_unused]] RValue & r, [[maybe_unused]] CInstance * self, [[maybe_unused]] CInstance * other, \
-       [[maybe_unused]] int argc, [[maybe_unused]] const RValue* a)
+// Short names for the parameters of routines written inline in a table:
+// [](RValue& r, RInst self, RInst other, int argc, RArgs a) { ... }
+using RInst = CInstance*;
+using RArgs = const RValue*;
 
 inline double ArgReal(const RValue* args, int i) {
     return args[i].val;

@@ -60,62 +60,32 @@ void Set(const RScope& scope, CInstance* self, const RValue* a, int indices) {
 
 void RegisterVariableFunctions() {
     AddFunctions({
-        {"variable_global_exists", LIB_ROUTINE { Exists(kGlobal, r, self, a);
-}
-, 1
-}
-, {"variable_global_get", LIB_ROUTINE{Get(kGlobal, r, self, a, 0);
-}
-, 1
-}
-, {"variable_global_array_get", LIB_ROUTINE{Get(kGlobal, r, self, a, 1);
-}
-, 2
-}
-, {"variable_global_array2_get", LIB_ROUTINE{Get(kGlobal, r, self, a, 2);
-}
-, 3
-}
-, {"variable_global_set", LIB_ROUTINE{Set(kGlobal, self, a, 0);
-}
-, 2
-}
-, {"variable_global_array_set", LIB_ROUTINE{Set(kGlobal, self, a, 1);
-}
-, 3
-}
-, {"variable_global_array2_set", LIB_ROUTINE{Set(kGlobal, self, a, 2);
-}
-, 4
-}
-, {"variable_local_exists", LIB_ROUTINE{Exists(kLocal, r, self, a);
-}
-, 1
-}
-, {"variable_local_get", LIB_ROUTINE{Get(kLocal, r, self, a, 0);
-}
-, 1
-}
-, {"variable_local_array_get", LIB_ROUTINE{Get(kLocal, r, self, a, 1);
-}
-, 2
-}
-, {"variable_local_array2_get", LIB_ROUTINE{Get(kLocal, r, self, a, 2);
-}
-, 3
-}
-, {"variable_local_set", LIB_ROUTINE{Set(kLocal, self, a, 0);
-}
-, 2
-}
-, {"variable_local_array_set", LIB_ROUTINE{Set(kLocal, self, a, 1);
-}
-, 3
-}
-, {"variable_local_array2_set", LIB_ROUTINE{Set(kLocal, self, a, 2);
-}
-, 4
-}
-,
-});
+        {"variable_global_exists",
+         [](RValue& r, RInst self, RInst, int, RArgs a) { Exists(kGlobal, r, self, a); }, 1},
+        {"variable_global_get",
+         [](RValue& r, RInst self, RInst, int, RArgs a) { Get(kGlobal, r, self, a, 0); }, 1},
+        {"variable_global_array_get",
+         [](RValue& r, RInst self, RInst, int, RArgs a) { Get(kGlobal, r, self, a, 1); }, 2},
+        {"variable_global_array2_get",
+         [](RValue& r, RInst self, RInst, int, RArgs a) { Get(kGlobal, r, self, a, 2); }, 3},
+        {"variable_global_set", [](RValue&, RInst self, RInst, int, RArgs a) { Set(kGlobal, self, a, 0); },
+         2},
+        {"variable_global_array_set",
+         [](RValue&, RInst self, RInst, int, RArgs a) { Set(kGlobal, self, a, 1); }, 3},
+        {"variable_global_array2_set",
+         [](RValue&, RInst self, RInst, int, RArgs a) { Set(kGlobal, self, a, 2); }, 4},
+        {"variable_local_exists",
+         [](RValue& r, RInst self, RInst, int, RArgs a) { Exists(kLocal, r, self, a); }, 1},
+        {"variable_local_get", [](RValue& r, RInst self, RInst, int, RArgs a) { Get(kLocal, r, self, a, 0); },
+         1},
+        {"variable_local_array_get",
+         [](RValue& r, RInst self, RInst, int, RArgs a) { Get(kLocal, r, self, a, 1); }, 2},
+        {"variable_local_array2_get",
+         [](RValue& r, RInst self, RInst, int, RArgs a) { Get(kLocal, r, self, a, 2); }, 3},
+        {"variable_local_set", [](RValue&, RInst self, RInst, int, RArgs a) { Set(kLocal, self, a, 0); }, 2},
+        {"variable_local_array_set",
+         [](RValue&, RInst self, RInst, int, RArgs a) { Set(kLocal, self, a, 1); }, 3},
+        {"variable_local_array2_set",
+         [](RValue&, RInst self, RInst, int, RArgs a) { Set(kLocal, self, a, 2); }, 4},
+    });
 }
