@@ -356,8 +356,9 @@ void RegisterStringFunctions() {
         {"chr", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(Chr(ArgInt(a, 0))); }, 1},
         {"ansi_char",
          [](RValue& r, RInst, RInst, int, RArgs a) {
-             const char byte = static_cast<char>(ArgInt(a, 0) & 0xFF);
-             r.SetString(std::string_view(&byte, 1));
+             // Filled in place: GCC 12 at -O3 misreads a one-byte copy as overlapping.
+             r.SetString({});
+             r.str.assign(1, static_cast<char>(ArgInt(a, 0) & 0xFF));
          },
          1},
         {"ord",

@@ -20,9 +20,6 @@
 using RInst = CInstance*;
 using RArgs = const RValue*;
 
-inline double ArgReal(const RValue* args, int i) {
-    return args[i].val;
-}
 // Rounded to the nearest integer, ties to even (low 32 bits).
 inline int32_t ArgInt(const RValue* args, int i) {
     return RoundInt(args[i].val);
