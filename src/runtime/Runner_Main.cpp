@@ -20,9 +20,11 @@
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
 #include "runtime/Runner_Container.h"
+#include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
-#include "script/Code_Error.h"
+#include "script/Constant_Main.h"
 #include "script/Function_Register.h"
+#include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
 
@@ -209,10 +211,17 @@ void RemoveTempFolder() {
 
 static std::string g_title = "zandor-run";
 
-// ShowMessage itself is the script area's (Code_Error), so that loader, language
-// and runner messages share one routine; the runner points it at the platform dialog.
-static void ShowRunnerMessage(const std::string& text) {
-    Platform_ShowMessage(g_title, text);
+static MessageHandler g_messageHandler;
+
+void SetMessageHandler(MessageHandler handler) {
+    g_messageHandler = std::move(handler);
+}
+
+void ShowMessage(const std::string& text) {
+    if (g_messageHandler)
+        g_messageHandler(text);
+    else
+        Platform_ShowMessage(g_title, text);
 }
 
 // The support library's stored name becomes a file in the temporary folder: only
@@ -234,6 +243,7 @@ static bool OpenAndLoad(CStream& file) {
         return false;
     }
     if (!LoadSettings(file)) return false;
+    Progress(1, "Reading data");
     std::string libName;
     CStream lib;
     ReadSupportLibrary(file, libName, lib);
@@ -252,23 +262,32 @@ bool RunGame() {
         ShowMessage("Error: Cannot read the game file.");
         return false;
     }
+    Progress(0, "Loading");
     try {
         if (!OpenAndLoad(file)) return false;
     } catch (const EStreamRead&) {
         ShowMessage("Failed to load the game data. File seems corrupted.");
         return false;
     }
-    if (!Prepare()) return false;
-    if (g_RunnerOptions.info) {
+    if (g_RunnerOptions.info) {  // only reads: nothing is exported or compiled
         PrintGameInfo(std::cout);
         return true;
     }
+    if (!Prepare()) return false;
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Process
 // ---------------------------------------------------------------------------
+
+// Every unit enters its built-in functions, variables and constants into the
+// tables before any game code is compiled.
+static void RegisterUnits() {
+    RegisterBuiltinVariables();
+    RegisterAllFunctions();
+    RegisterBuiltinConstants();
+}
 
 int RunnerMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -279,9 +298,8 @@ int RunnerMain(int argc, char** argv) {
         return status;
     }
     Platform_SetHeadless(g_RunnerOptions.headless);
-    ErrorHooks().showMessage = ShowRunnerMessage;
-    RegisterAllFunctions();
     if (g_RunnerOptions.listFunctions) {
+        RegisterUnits();
         PrintFunctionTable(std::cout);
         return kExitOk;
     }
@@ -306,6 +324,7 @@ int RunnerMain(int argc, char** argv) {
     }
 
     CreateTempFolder((exeDir / "tempdir.txt").string());
+    RegisterUnits();
     bool ok = RunGame();
     RemoveTempFolder();
     return ok ? kExitOk : kExitLoadFailed;

@@ -48,8 +48,7 @@ bool CreateTempFolder(const std::string& tempdirFile);
 // Removes the subfolder with everything in it; links inside are removed, never followed.
 void RemoveTempFolder();
 
-// A plain message box (printed to standard error as well); defined by Code_Error,
-// pointed at the platform dialog by RunnerMain.
+// A plain message box (printed to standard error as well).
 void ShowMessage(const std::string& text);
 
 // The start sequence: open the game data, load, prepare and play. False when
