@@ -78,7 +78,8 @@ int main() {
     RegisterAllFunctions();
     InitGlobals();
 
-    std::printf("%-10s %12s %12s %8s   %-20s %s\n", "program", "ours (ms)", "lua (ms)", "ratio", "ours", "lua");
+    std::printf("%-10s %12s %12s %8s   %-20s %s\n", "program", "ours (ms)", "lua (ms)", "ratio", "ours",
+                "lua");
     for (const char* name : {"strings", "maths"}) {
         double ours = 1e9, lua = 1e9;
         std::string oursResult, luaResult;
