@@ -1,0 +1,29 @@
+// Puts the bound library units into the function table of this test program,
+// so that case files and tests can call them by name, and gives every test a
+// fresh set of data structures (ids from 0, the default precision).
+//
+// Registration runs before main; Reset() in Script_TestSupport adds its own
+// test built-ins on first use, after these rows.
+#include <gtest/gtest.h>
+
+#include "script/Function_DS_Bind.h"
+#include "script/Function_File_Bind.h"
+#include "script/Function_Graphics_Bind.h"
+#include "world/Support_Data_Structures.h"
+
+namespace {
+class CFreshDataStructures : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        DS_ClearAll();
+        DS_SetPrecision(0.00000001);
+    }
+};
+
+const bool kRegistered = [] {
+    RegisterFileFunctions();
+    RegisterGraphicsFunctions();
+    RegisterDataStructureFunctions();
+    testing::UnitTest::GetInstance()->listeners().Append(new CFreshDataStructures);
+    return true;
+}();
+}  // namespace
