@@ -2,8 +2,9 @@
 // so that case files and tests can call them by name, and gives every test a
 // fresh set of data structures (ids from 0, the default precision).
 //
-// Registration runs before main; Reset() in Script_TestSupport adds its own
-// test built-ins on first use, after these rows.
+// Registration runs when the test program starts (before any test, after every
+// static initialiser); Reset() in Script_TestSupport adds its own test
+// built-ins on first use, after these rows.
 #include <gtest/gtest.h>
 
 #include "script/Function_DS_Bind.h"
@@ -12,7 +13,12 @@
 #include "world/Support_Data_Structures.h"
 
 namespace {
-class CFreshDataStructures : public testing::EmptyTestEventListener {
+class CLibraryListener : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        RegisterFileFunctions();
+        RegisterGraphicsFunctions();
+        RegisterDataStructureFunctions();
+    }
     void OnTestStart(const testing::TestInfo&) override {
         DS_ClearAll();
         DS_SetPrecision(0.00000001);
@@ -20,10 +26,7 @@ class CFreshDataStructures : public testing::EmptyTestEventListener {
 };
 
 const bool kRegistered = [] {
-    RegisterFileFunctions();
-    RegisterGraphicsFunctions();
-    RegisterDataStructureFunctions();
-    testing::UnitTest::GetInstance()->listeners().Append(new CFreshDataStructures);
+    testing::UnitTest::GetInstance()->listeners().Append(new CLibraryListener);
     return true;
 }();
 }  // namespace
