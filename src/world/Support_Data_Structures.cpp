@@ -41,13 +41,17 @@ const RValue& Zero() {
 }
 }  // namespace
 
+namespace {
+int CompareReals(double a, double b) {
+    double tolerance = g_precision;
+    if (tolerance == 0) tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+    if (std::fabs(a - b) <= tolerance) return 0;
+    return a < b ? -1 : 1;
+}
+}  // namespace
+
 int DS_Compare(const RValue& a, const RValue& b) {
-    if (a.IsReal() && b.IsReal()) {
-        double tolerance = g_precision;
-        if (tolerance == 0) tolerance = std::max(std::min(std::fabs(a.val), std::fabs(b.val)) * 1e-12, 1e-12);
-        if (std::fabs(a.val - b.val) <= tolerance) return 0;
-        return a.val < b.val ? -1 : 1;
-    }
+    if (a.IsReal() && b.IsReal()) return CompareReals(a.val, b.val);
     if (a.IsString() && b.IsString()) {
         const int c = CompareUtf16Order(a.str, b.str);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -249,12 +253,41 @@ const RValue& CDS_List::GetValue(int32_t pos) const {
     return pos >= 0 && pos < Size() ? i_val[size_t(pos)] : Zero();
 }
 
+namespace {
+// True when the comparison is a strict weak order on these values: every real
+// is finite (NaN equals nothing, an infinity not even itself, and with the
+// relative tolerance the two infinities equal each other) and no two different
+// reals compare equal (the tolerance would make "equal" non-transitive).
+// Finite reals separated by more than the tolerance from their neighbours in
+// value order are separated from all others, so checking neighbours is enough.
+bool StrictlyOrdered(const std::vector<RValue>& values) {
+    std::vector<double> reals;
+    for (const RValue& v : values)
+        if (v.IsReal()) reals.push_back(v.val);
+    for (double r : reals)
+        if (!std::isfinite(r)) return false;
+    std::sort(reals.begin(), reals.end());
+    for (size_t i = 1; i < reals.size(); ++i) {
+        if (reals[i - 1] != reals[i] && CompareReals(reals[i - 1], reals[i]) == 0) return false;
+    }
+    return true;
+}
+}  // namespace
+
 // An insertion sort, entry by entry from the front. Ascending moves an entry
 // before every greater one (equal entries keep their order); descending moves
 // it before every entry that is not greater (equal entries end up reversed).
-// The tolerance makes "equal" non-transitive, so the library sorts would not
-// give the same order; this loop shifts instead of swapping, with the same result.
+// When the comparison is a strict weak order a stable sort gives exactly that
+// order in O(n log n) (descending: of the reversed list); otherwise the
+// insertion sort itself runs, shifting instead of swapping, with the same result.
 void CDS_List::Sort(bool ascend) {
+    if (StrictlyOrdered(i_val)) {
+        if (!ascend) std::reverse(i_val.begin(), i_val.end());
+        std::stable_sort(i_val.begin(), i_val.end(), [ascend](const RValue& a, const RValue& b) {
+            return DS_Compare(a, b) == (ascend ? -1 : 1);
+        });
+        return;
+    }
     for (size_t k = 1; k < i_val.size(); ++k) {
         size_t j = k;
         while (j > 0) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,61 @@ TEST_F(DataStructures, SortIsAnInsertionSortUnderTheTolerance) {
     got.clear();
     for (int i = 0; i < l.Size(); ++i) got.push_back(Show(l.GetValue(i)));
     EXPECT_EQ(got, (std::vector<std::string>{"\"x\"", "\"a\"", "2", "1", "1.00", "0"}));
+}
+
+// The insertion sort as games know it, one swap at a time.
+std::vector<RValue> ReferenceSort(std::vector<RValue> v, bool ascend) {
+    for (size_t k = 1; k < v.size(); ++k) {
+        for (size_t j = k; j > 0; --j) {
+            const int c = DS_Compare(v[j - 1], v[j]);
+            if (ascend ? c <= 0 : c > 0) break;
+            std::swap(v[j - 1], v[j]);
+        }
+    }
+    return v;
+}
+
+// Random lists over a few pools, each real tagged in its unused text part so
+// that the order of equal entries shows: the sort must match the reference
+// whether it takes the fast path (a strict order) or not.
+TEST_F(DataStructures, SortMatchesTheInsertionSortOnRandomLists) {
+    const double inf = INFINITY, nan = std::nan("");
+    const std::vector<std::vector<RValue>> pools = {
+        {R(0), R(1), R(2), R(-1), R(3.5), S("a"), S("b"), S("")},
+        {R(1), R(1 + 5e-9), R(1 + 1.2e-8), R(2), S("a")},  // a chain under the tolerance
+        {R(inf), R(-inf), R(0), R(nan), S("x")},
+        {R(1e20), R(1e20 + 1e6), R(0), R(1e-13)},
+    };
+    std::mt19937 gen(7);
+    for (double precision : {0.00000001, 0.0}) {
+        DS_SetPrecision(precision);
+        for (const auto& pool : pools) {
+            for (int round = 0; round < 50; ++round) {
+                std::vector<RValue> values;
+                const size_t n = gen() % 12;
+                for (size_t i = 0; i < n; ++i) {
+                    RValue v = pool[gen() % pool.size()];
+                    if (v.IsReal()) v.str = std::to_string(i);
+                    values.push_back(v);
+                }
+                for (bool ascend : {true, false}) {
+                    CDS_List l;
+                    for (const RValue& v : values) l.Add(v);
+                    l.Sort(ascend);
+                    const std::vector<RValue> expect = ReferenceSort(values, ascend);
+                    for (size_t i = 0; i < n; ++i) {
+                        const RValue& got = l.GetValue(int32_t(i));
+                        ASSERT_EQ(got.kind, expect[i].kind);
+                        std::string all;
+                        for (const RValue& v : values) all += Show(v) + "/" + v.str + " ";
+                        ASSERT_EQ(got.str, expect[i].str)
+                            << "position " << i << (ascend ? " ascending " : " ") << all
+                            << " p=" << precision;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DataStructures, ShufflesDrawFromTheInstalledGenerator) {
