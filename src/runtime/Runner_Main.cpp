@@ -20,7 +20,11 @@
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
 #include "runtime/Runner_Container.h"
+#include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
+#include "script/Code_Function.h"
+#include "script/Constant_Main.h"
+#include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
 
@@ -207,8 +211,17 @@ void RemoveTempFolder() {
 
 static std::string g_title = "zandor-run";
 
+static MessageHandler g_messageHandler;
+
+void SetMessageHandler(MessageHandler handler) {
+    g_messageHandler = std::move(handler);
+}
+
 void ShowMessage(const std::string& text) {
-    Platform_ShowMessage(g_title, text);
+    if (g_messageHandler)
+        g_messageHandler(text);
+    else
+        Platform_ShowMessage(g_title, text);
 }
 
 // The support library's stored name becomes a file in the temporary folder: only
@@ -230,6 +243,7 @@ static bool OpenAndLoad(CStream& file) {
         return false;
     }
     if (!LoadSettings(file)) return false;
+    Progress(1, "Reading data");
     std::string libName;
     CStream lib;
     ReadSupportLibrary(file, libName, lib);
@@ -248,23 +262,32 @@ bool RunGame() {
         ShowMessage("Error: Cannot read the game file.");
         return false;
     }
+    Progress(0, "Loading");
     try {
         if (!OpenAndLoad(file)) return false;
     } catch (const EStreamRead&) {
         ShowMessage("Failed to load the game data. File seems corrupted.");
         return false;
     }
-    if (!Prepare()) return false;
-    if (g_RunnerOptions.info) {
+    if (g_RunnerOptions.info) {  // only reads: nothing is exported or compiled
         PrintGameInfo(std::cout);
         return true;
     }
+    if (!Prepare()) return false;
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Process
 // ---------------------------------------------------------------------------
+
+// Every unit enters its built-in functions, variables and constants into the
+// tables before any game code is compiled.
+static void RegisterUnits() {
+    RegisterBuiltinVariables();
+    RegisterScriptFunctions();
+    RegisterBuiltinConstants();
+}
 
 int RunnerMain(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -296,6 +319,7 @@ int RunnerMain(int argc, char** argv) {
     }
 
     CreateTempFolder((exeDir / "tempdir.txt").string());
+    RegisterUnits();
     bool ok = RunGame();
     RemoveTempFolder();
     return ok ? kExitOk : kExitLoadFailed;

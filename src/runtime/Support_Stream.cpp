@@ -78,6 +78,8 @@ bool CStream::ReadBoolean() {
 std::string CStream::ReadString() {
     int32_t len = ReadInteger();
     if (len <= 0) return {};
+    // Checked before allocating: a damaged length must not ask for gigabytes.
+    if (size_t(len) > Remaining()) throw EStreamRead("Stream read error");
     std::string s(size_t(len), '\0');
     ReadBytes(s.data(), size_t(len));
     return s;

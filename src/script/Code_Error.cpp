@@ -141,14 +141,6 @@ void RuntimeError(std::string_view message, bool fatal) {
     ReportError(text, fatal);
 }
 
-void ShowMessage(const std::string& text) {
-    if (State().hooks.showMessage) {
-        State().hooks.showMessage(text);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
-
 bool ShowErrorForm(const std::string& text, bool allowIgnore) {
     if (State().hooks.showErrorForm) return State().hooks.showErrorForm(text, allowIgnore);
     // No dialog: print what the memo would show and take the default button.

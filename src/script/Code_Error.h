@@ -37,14 +37,11 @@ void RuntimeError(std::string_view message, bool fatal);
 void ReportError(std::string_view text, bool fatal);
 // The error window: true when the player aborts. Hidden Ignore for fatal errors.
 bool ShowErrorForm(const std::string& text, bool allowIgnore);
-// A plain message box (invalid constants and the like).
-void ShowMessage(const std::string& text);
+// A plain message box (invalid constants and the like): start-up's, in Runner_Progress.h.
 
 struct RErrorHooks {
     // The dialog; null prints the text to stderr and takes the default answer (Abort).
     bool (*showErrorForm)(const std::string& text, bool allowIgnore) = nullptr;
-    // A message box; null prints to stderr.
-    void (*showMessage)(const std::string& text) = nullptr;
     void (*clearInput)() = nullptr;                    // io_clear
     void (*trace)(const std::string& text) = nullptr;  // the trace log, when on
     // A fatal error ends the game: the main loop sets the room change code and

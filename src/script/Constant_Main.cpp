@@ -1,8 +1,14 @@
+#include "runtime/Runner_Progress.h"
 // Constant_Main
+#include "runtime/Runner_Progress.h"
 //
+#include "runtime/Runner_Progress.h"
 // [SECTION] Built-in constants (331, in the order they are added)
+#include "runtime/Runner_Progress.h"
 // [SECTION] Constant table and lookup
+#include "runtime/Runner_Progress.h"
 // [SECTION] The game's own constants
+#include "runtime/Runner_Progress.h"
 #include "script/Constant_Main.h"
 
 #include <array>

@@ -1,22 +1,23 @@
-// Script_Class: the script table. Entries keep their index for the whole run; a
-// gap (a deleted script) has no script and an empty name.
+// Script_Class: the stored record, compiling, and the table operations over the
+// game's script table. Entries keep their index for the whole run; a gap (a
+// deleted script) has no script and an empty name.
 #include "script/Script_Class.h"
 
-#include <vector>
-
+#include "runtime/DataNew_Main.h"
+#include "runtime/Support_Stream.h"
 #include "script/Code_Error.h"
 
-namespace {
-struct RScriptEntry {
-    std::unique_ptr<CScript> script;  // null for a gap
-    std::string name;
-};
-
-std::vector<RScriptEntry>& Table() {
-    static std::vector<RScriptEntry> t;
-    return t;
+bool CScript::LoadFromStream(CStream& s) {
+    Clear();
+    if (s.ReadInteger() != kVersion) return false;
+    s_text = s.ReadString();
+    return true;
 }
-}  // namespace
+
+void CScript::SaveToStream(CStream& s) const {
+    s.WriteInteger(kVersion);
+    s.WriteString(s_text);
+}
 
 bool CScript::Compile() {
     s_code = std::make_unique<CCode>(s_text, false);
@@ -28,12 +29,16 @@ void CScript::Clear() {
     s_text.clear();
 }
 
+static CResourceTable<CScript>& Table() {
+    return GameData().scripts;
+}
+
 bool CompileScripts() {
     auto& t = Table();
-    for (RScriptEntry& e : t) {
-        if (!e.script) continue;
-        if (!e.script->Compile()) {
-            ReportError("COMPILATION ERROR in Script: " + e.name + "\r" + CodeErrorText(), true);
+    for (int i = 0; i < t.Count(); ++i) {
+        CScript* s = t.Get(i);
+        if (s && !s->Compile()) {
+            ReportError("COMPILATION ERROR in Script: " + t.names[size_t(i)] + "\r" + CodeErrorText(), true);
             return false;
         }
     }
@@ -41,42 +46,28 @@ bool CompileScripts() {
 }
 
 void ClearScripts() {
-    Table().clear();
+    Table().Clear();
 }
 
 int32_t AddScript(std::string_view name, std::string_view text) {
     auto s = std::make_unique<CScript>();
     s->s_text = std::string(text);
-    Table().push_back({std::move(s), std::string(name)});
-    return static_cast<int32_t>(Table().size()) - 1;
+    Table().Append(std::move(s), std::string(name));
+    return Table().Count() - 1;
 }
 
 int32_t ScriptCount() {
-    return static_cast<int32_t>(Table().size());
+    return Table().Count();
 }
-
 bool ScriptExists(int32_t index) {
-    return index >= 0 && index < ScriptCount() && Table()[index].script != nullptr;
+    return Table().Exists(index);
 }
-
 std::string ScriptName(int32_t index) {
-    return ScriptExists(index) ? Table()[index].name : "<undefined>";
+    return Table().Name(index);
 }
-
 int32_t FindScript(std::string_view name) {
-    const auto& t = Table();
-    for (size_t i = 0; i < t.size(); ++i)
-        if (t[i].script && t[i].name == name) return static_cast<int32_t>(i);
-    return -1;
+    return Table().Find(name);
 }
-
 CScript* GetScript(int32_t index) {
-    return ScriptExists(index) ? Table()[index].script.get() : nullptr;
-}
-
-// Used by the loader (Script_Stream.cpp).
-void SetScriptTable(std::vector<std::pair<std::string, std::unique_ptr<CScript>>> entries) {
-    auto& t = Table();
-    t.clear();
-    for (auto& [name, script] : entries) t.push_back({std::move(script), std::move(name)});
+    return Table().Get(index);
 }

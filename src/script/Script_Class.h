@@ -1,4 +1,6 @@
-// Script_Class: the game's scripts and the script table.
+// Script_Class: a script resource (CScript) and the script table operations the
+// language uses. The scripts live in the game's resource table (DataNew_Main);
+// Script_Class.cpp holds the stored record and compiling.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +14,21 @@ class CStream;
 
 class CScript {
   public:
-    bool LoadFromStream(CStream& s);
-    bool Compile();
-    void Clear();
+    static constexpr int kVersion = 800;
 
     std::string s_text;
     std::unique_ptr<CCode> s_code;
+
+    bool LoadFromStream(CStream& s);
+    void SaveToStream(CStream& s) const;
+    bool Compile();
+    void Clear();
 };
 
-bool LoadScripts(CStream& s);
 // Compiles every script in index order; the first failure is a fatal error.
 bool CompileScripts();
 void ClearScripts();
-// Appends a script (the loader's path for run-time additions and for tests).
+// Appends a script (run-time additions and tests).
 int32_t AddScript(std::string_view name, std::string_view text);
 int32_t ScriptCount();
 bool ScriptExists(int32_t index);

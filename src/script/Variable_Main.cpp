@@ -1,9 +1,16 @@
+#include "runtime/Runner_Progress.h"
 // Variable_Main
+#include "runtime/Runner_Progress.h"
 //
+#include "runtime/Runner_Progress.h"
 // [SECTION] Built-in variable table
+#include "runtime/Runner_Progress.h"
 // [SECTION] User variable names and name resolution
+#include "runtime/Runner_Progress.h"
 // [SECTION] Global store
+#include "runtime/Runner_Progress.h"
 // [SECTION] Instance and target access
+#include "runtime/Runner_Progress.h"
 #include "script/Variable_Main.h"
 
 #include <unordered_map>

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "runtime/DataNew_Main.h"
 #include "runtime/Runner_Container.h"
 
 namespace fs = std::filesystem;
@@ -104,9 +105,12 @@ int RunRunner(const std::string& args, std::string& err, const fs::path& dir) {
 
 TEST_F(TempDir, RunnerReportsBadGameFiles) {
     RContainerContent content;
-    content.settings.WriteInteger(0);
-    CStream good;
+    RGameSettings().SaveToStream(content.settings);
+    RGameData game;
+    game.roomOrder = {0};  // the smallest game the loader accepts
     uint64_t rng = 1;
+    SaveSections(content.sections, game, rng);
+    CStream good;
     WriteContainer(good, content, rng);
     CStream damaged = good;
     damaged.Bytes()[40] ^= 0x10;

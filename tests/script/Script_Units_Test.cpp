@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Script_TestSupport.h"
+#include "runtime/Runner_Progress.h"
 #include "script/Code_Phases.h"
 #include "script/Variable_Class.h"
 
@@ -261,7 +262,7 @@ TEST(Constants, UserConstants) {
     std::vector<std::string> messages;
     static std::vector<std::string>* s_msgs;
     s_msgs = &messages;
-    ErrorHooks().showMessage = [](const std::string& t) { s_msgs->push_back(t); };
+    SetMessageHandler([](const std::string& t) { s_msgs->push_back(t); });
     EXPECT_TRUE(DefineUserConstant("  k_one ", "1"));
     EXPECT_TRUE(DefineUserConstant("k_two", "k_one + 1"));
     EXPECT_TRUE(DefineUserConstant("k_one", "10"));  // the later definition wins

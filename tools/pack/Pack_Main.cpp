@@ -1,6 +1,78 @@
-#include <cstdio>
+// zandor-pack PROJECT_DIR -o OUT [--exe] [--seed N]
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
 
-int main() {
-    std::fputs("zandor-pack: not built yet\n", stderr);
-    return 1;
+#include "Pack_Write.h"
+#include "runtime/Support_Stream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+int Usage(const std::string& why) {
+    std::cerr << "zandor-pack: " << why << "\n"
+              << "usage: zandor-pack PROJECT_DIR -o OUT [--exe] [--seed N]\n";
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string project, output;
+    bool exe = false;
+    bool seeded = false;
+    uint64_t seed = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (a == "--exe") {
+            exe = true;
+        } else if (a == "--seed" && i + 1 < argc) {
+            try {
+                size_t used = 0;
+                seed = std::stoull(argv[++i], &used);
+                if (argv[i][used] != '\0') return Usage("--seed needs a number");
+            } catch (const std::exception&) {
+                return Usage("--seed needs a number");
+            }
+            seeded = true;
+        } else if (a.empty() || a[0] == '-' || !project.empty()) {
+            return Usage("unexpected argument " + a);
+        } else {
+            project = a;
+        }
+    }
+    if (project.empty() || output.empty()) return Usage("a project folder and -o OUT are needed");
+
+    CStream out;
+    if (exe) {
+        // The runner that plays the game is the one built next to this packer.
+        std::error_code ec;
+        fs::path runner = fs::read_symlink("/proc/self/exe", ec).parent_path() / "zandor-run";
+        if (ec || !out.LoadFromFile(runner.string())) {
+            std::cerr << "zandor-pack: cannot read the runner " << runner.string() << "\n";
+            return 1;
+        }
+    }
+    uint64_t rng = seeded ? seed : (uint64_t(std::random_device()()) << 32) ^ std::random_device()();
+    std::vector<RPackProblem> problems;
+    if (!PackProject(project, out, rng, problems)) {
+        for (auto p : problems) {
+            p.file = (fs::path(project) / p.file).string();
+            std::cerr << FormatProblem(p) << "\n";
+        }
+        std::cerr << "zandor-pack: " << problems.size() << " problem(s); nothing written\n";
+        return 1;
+    }
+    if (!out.SaveToFile(output)) {
+        std::cerr << "zandor-pack: cannot write " << output << "\n";
+        return 1;
+    }
+    if (exe) {
+        std::error_code ec;
+        fs::permissions(output, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add, ec);
+    }
+    return 0;
 }

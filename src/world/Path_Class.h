@@ -1,0 +1,33 @@
+// Path_Class: a path resource (CPath). Path_Class.cpp holds the stored record;
+// the derived points and the length are computed by the path unit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CStream;
+
+struct RWayPoint {
+    double x = 0, y = 0, speed = 100;
+    bool operator==(const RWayPoint&) const = default;
+};
+
+class CPath {
+  public:
+    static constexpr int kVersion = 530;
+
+    int32_t i_kind = 0;  // 0 straight, 1 smooth
+    bool i_closed = true;
+    int32_t i_precision = 4;
+    int32_t i_count = 0;
+    std::vector<RWayPoint> i_points;
+
+    // Derived from i_points by the path unit.
+    std::vector<RWayPoint> i_intpoints;
+    int32_t i_intcount = 0;
+    double i_length = 0;
+
+    void Clear() { *this = CPath(); }
+    bool LoadFromStream(CStream& s);
+    void SaveToStream(CStream& s) const;
+};

@@ -1,0 +1,16 @@
+#include "Pack_Write.h"
+
+#include "runtime/Runner_Container.h"
+
+bool PackProject(const std::string& dir, CStream& out, uint64_t& rng, std::vector<RPackProblem>& problems) {
+    RGameData game;
+    RProjectExtras extras;
+    if (!ReadProject(dir, game, extras, problems)) return false;
+    RContainerContent content;
+    content.debug = extras.debug;
+    content.settingsVersion = game.settings.version;
+    game.settings.SaveToStream(content.settings);
+    SaveSections(content.sections, game, rng);
+    WriteContainer(out, content, rng);
+    return true;
+}
