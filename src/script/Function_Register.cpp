@@ -3,12 +3,16 @@
 #include <ostream>
 
 #include "script/Code_Function.h"
+#include "script/Function_DS_Bind.h"
+#include "script/Function_File_Bind.h"
+#include "script/Function_Graphics_Bind.h"
 
 void RegisterAllFunctions() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    // 0-208 display, window, drawing, colour, text, tiles, surfaces: not yet.
+    // 0-208 display, window, drawing, colour, text, tiles, surfaces: the renderer core so far.
+    RegisterGraphicsFunctions();
     // 209-337 action library: not yet.
     // 338-408
     RegisterTypeFunctions();
@@ -17,7 +21,8 @@ void RegisterAllFunctions() {
     RegisterStringFunctions();
     RegisterVectorFunctions();
     // 409-501 motion, collision, instances, rooms, game, transitions: not yet.
-    // 502-580 files, INI, registry, directories, programs: not yet bound.
+    // 502-580 files, INI, registry, directories, programs
+    RegisterFileFunctions();
     // 581-678 dialogs and input: not yet. 679-707 multiplayer: not yet.
     // 708-803 (events and external calls, which come first in this block, not yet)
     RegisterCodeFunctions();
@@ -26,8 +31,10 @@ void RegisterAllFunctions() {
     RegisterDateFunctions();
     // 804-964 resources: of these only the script functions exist yet.
     RegisterScriptFunctions();
-    // 965-1046 particles, 1047-1156 data structures, 1157-1198 sound,
-    // 1199-1274 3D: not yet.
+    // 965-1046 particles: not yet.
+    // 1047-1156
+    RegisterDataStructureFunctions();
+    // 1157-1198 sound, 1199-1274 3D: not yet.
 }
 
 void PrintFunctionTable(std::ostream& out) {

@@ -73,12 +73,11 @@ TEST(FunctionRegistration, FollowsTheSystemsOrder) {
         ++checked;
     }
     EXPECT_GT(checked, 140);
-    // The whole maths and strings block exists, so it is complete and starts at 0.
-    int32_t id;
-    ASSERT_TRUE(FindFunction("is_real", id));
-    EXPECT_EQ(id, 0);
-    ASSERT_TRUE(FindFunction("dot_product_3d", id));
-    EXPECT_EQ(id, 70);
+    // The whole maths and strings block exists, so it is complete: 71 ids in a row.
+    int32_t first, last;
+    ASSERT_TRUE(FindFunction("is_real", first));
+    ASSERT_TRUE(FindFunction("dot_product_3d", last));
+    EXPECT_EQ(last - first, 70);
 }
 
 TEST(FunctionRegistration, ListFunctionsPrintsTheTable) {

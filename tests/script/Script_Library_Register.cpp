@@ -7,17 +7,13 @@
 // built-ins on first use, after these rows.
 #include <gtest/gtest.h>
 
-#include "script/Function_DS_Bind.h"
-#include "script/Function_File_Bind.h"
-#include "script/Function_Graphics_Bind.h"
+#include "script/Function_Register.h"
 #include "world/Support_Data_Structures.h"
 
 namespace {
 class CLibraryListener : public testing::EmptyTestEventListener {
     void OnTestProgramStart(const testing::UnitTest&) override {
-        RegisterFileFunctions();
-        RegisterGraphicsFunctions();
-        RegisterDataStructureFunctions();
+        RegisterAllFunctions();
     }
     void OnTestStart(const testing::TestInfo&) override {
         DS_ClearAll();
