@@ -4,6 +4,7 @@
 // structure (rounded); a missing one is reported once, by Find, and the
 // function then does nothing. Rows are in registration order.
 #include "script/Function_DS_Bind.h"
+#include "script/Function_Random.h"
 
 #include "script/Code_Error.h"
 #include "script/Function_Bind.h"
@@ -109,6 +110,7 @@ using G = CDS_Grid;
 }  // namespace
 
 void RegisterDataStructureFunctions() {
+    SetDataStructureRandom(RandomBelow);  // shuffles draw from the game's one generator
     AddFunctions({
         {"ds_set_precision", Bind<DS_SetPrecision>, 1},
 
