@@ -121,10 +121,11 @@ void CBackground::DrawPart(double xo, double yo, double w, double h, double x, d
 void CBackground::DrawGeneral(double xo, double yo, double w, double h, double x, double y, double xscale,
                               double yscale, double angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
                               double alpha) const {
-    GR_Texture_Draw_General(i_tex, c1, c2, xo, yo, w, h, x, y, xscale, yscale, angle * kDegToRad, c3, c4, alpha);
+    GR_Texture_Draw_General(i_tex, c1, c2, xo, yo, w, h, x, y, xscale, yscale, angle * kDegToRad, c3, c4,
+                            alpha);
 }
 
-void CBackground::DrawTiled(double x, double y, double xscale, double yscale, bool htiled, bool vtiled, double xr,
-                            double yr, double wr, double hr, int32_t color, double alpha) const {
+void CBackground::DrawTiled(double x, double y, double xscale, double yscale, bool htiled, bool vtiled,
+                            double xr, double yr, double wr, double hr, int32_t color, double alpha) const {
     GR_Texture_Draw_Tiled(i_tex, htiled, vtiled, 0, 0, x, y, xscale, yscale, xr, yr, wr, hr, color, alpha);
 }

@@ -151,7 +151,8 @@ void ShowLoadForm(bool /*withLabel*/) {
     const RGameSettings& st = GameData().settings;
     auto pic = Load_Form_Picture(st, 0);
     std::string why;
-    g_load.window = platform::LoadWindow::Create(pic->Width(), pic->Height(), std::clamp(st.opt_loadalpha, 0, 255) / 255.0, why);
+    g_load.window = platform::LoadWindow::Create(pic->Width(), pic->Height(),
+                                                 std::clamp(st.opt_loadalpha, 0, 255) / 255.0, why);
     if (!g_load.window) {
         Trace("Loading window not shown: " + why);
         g_load.done = true;

@@ -211,7 +211,8 @@ void Region_To_Room(int view, int x, int y, int& rx, int& ry) {
     ry = y;
     if (view < 0 || view >= kViewMappings || !Usable(g_map[view])) return;
     const RViewMapping& m = g_map[view];
-    MapThrough(m.xport, m.yport, m.wport, m.hport, m.xview, m.yview, m.wview, m.hview, -m.angle, x, y, rx, ry);
+    MapThrough(m.xport, m.yport, m.wport, m.hport, m.xview, m.yview, m.wview, m.hview, -m.angle, x, y, rx,
+               ry);
 }
 
 void Room_To_Region(int view, double x, double y, int& rx, int& ry) {
@@ -354,7 +355,8 @@ void window_set_size(int w, int h) {
 void window_center() {
     Remember();
     const platform::RDisplayMode d = Desktop();
-    SetClient(Half(d.width - g_win.client.w), Half(d.height - g_win.client.h), g_win.client.w, g_win.client.h);
+    SetClient(Half(d.width - g_win.client.w), Half(d.height - g_win.client.h), g_win.client.w,
+              g_win.client.h);
 }
 
 void window_default() {

@@ -94,8 +94,16 @@ void Room_Follow_Views() {
         const CView& v = room->r_view[size_t(i)];
         if (!v.visible) continue;
         RViewMapping& m = View_Mapping(i);
-        m = {true, double(v.xview), double(v.yview), double(v.wview), double(v.hview), double(v.xport),
-             double(v.yport), double(v.wport), double(v.hport), v.angle};
+        m = {true,
+             double(v.xview),
+             double(v.yview),
+             double(v.wview),
+             double(v.hview),
+             double(v.xport),
+             double(v.yport),
+             double(v.wport),
+             double(v.hport),
+             v.angle};
     }
 }
 
@@ -135,7 +143,8 @@ void DrawInstance(CInstance* inst, const RDrawInstance& f) {
     const int frame = int(std::floor(f.image_index));
     if (f.image_xscale != 1 || f.image_yscale != 1 || f.image_angle != 0 || f.image_blend != 0xFFFFFF ||
         f.image_alpha != 1) {
-        spr->Draw(frame, f.x, f.y, f.image_xscale, f.image_yscale, f.image_angle, f.image_blend, f.image_alpha);
+        spr->Draw(frame, f.x, f.y, f.image_xscale, f.image_yscale, f.image_angle, f.image_blend,
+                  f.image_alpha);
     } else {
         spr->DrawSimple(frame, f.x, f.y);
     }
@@ -215,7 +224,8 @@ std::string Room_Build_Caption(const CRoom& room) {
     std::string c = room.r_caption;
     if (g_world && g_caption.show_score && (g_caption.score_set || g_world->Score() > 0))
         c += " " + g_caption.caption_score + std::to_string(int64_t(g_world->Score()));
-    if (g_world && g_caption.show_lives) c += " " + g_caption.caption_lives + std::to_string(int64_t(g_world->Lives()));
+    if (g_world && g_caption.show_lives)
+        c += " " + g_caption.caption_lives + std::to_string(int64_t(g_world->Lives()));
     if (g_world && g_caption.show_health)
         c += " " + g_caption.caption_health + std::to_string(int64_t(std::nearbyint(g_world->Health())));
     return c;

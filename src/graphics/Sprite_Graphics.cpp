@@ -110,7 +110,8 @@ void CSprite::ComputeMask(bool sepmasks, int boxmode, TRect box, int kind, int t
     i_mask.clear();
     if (i_numb > 0) {
         if (sepmasks) {
-            for (const auto& b : i_bitmap) i_mask.push_back(TMask::Create(b.get(), tolerance, kind, box, boxmode));
+            for (const auto& b : i_bitmap)
+                i_mask.push_back(TMask::Create(b.get(), tolerance, kind, box, boxmode));
         } else {
             i_mask.push_back(TMask::Create(i_bitmap[0].get(), tolerance, kind, box, boxmode));
             for (int i = 1; i < i_numb; ++i)
@@ -142,13 +143,14 @@ void ComputeDefaultMask(CSprite& s, bool sepmasks) {
 }
 }  // namespace
 
-bool CSprite::LoadFromFile(const std::string& fname, int imgnumb, bool removeback, bool smooth, int xo, int yo) {
+bool CSprite::LoadFromFile(const std::string& fname, int imgnumb, bool removeback, bool smooth, int xo,
+                           int yo) {
     Clear();  // a failed load leaves the sprite cleared
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fname, ec)) return false;
     std::vector<std::unique_ptr<TBitmap32>> frames;
     const bool ok = File_Has_Extension(fname, ".gif") ? BM32_Load_GIF_Frames(fname, frames)
-                                                       : LoadStrip(fname, imgnumb, frames);
+                                                      : LoadStrip(fname, imgnumb, frames);
     if (!ok || frames.empty()) return false;
     for (auto& f : frames) BM32_Prepare_Frame(f.get(), removeback, smooth);
     i_bitmap = std::move(frames);
@@ -263,7 +265,8 @@ void CSprite::Draw(int ind, double x, double y, double xscale, double yscale, do
     GR_Texture_Draw(GetTexture(ind), color, i_xorig, i_yorig, x, y, xscale, yscale, angle * kDegToRad, alpha);
 }
 
-void CSprite::DrawStretched(int ind, double x, double y, double w, double h, int32_t color, double alpha) const {
+void CSprite::DrawStretched(int ind, double x, double y, double w, double h, int32_t color,
+                            double alpha) const {
     if (w <= 0 || h <= 0) return;
     GR_Texture_Draw(GetTexture(ind), color, 0, 0, x, y, w / GetWidth(), h / GetHeight(), 0, alpha);
 }
@@ -273,20 +276,20 @@ void CSprite::DrawPart(int ind, double xo, double yo, double w, double h, double
     GR_Texture_Draw_Part(GetTexture(ind), color, xo, yo, w, h, x, y, xscale, yscale, 0, alpha);
 }
 
-void CSprite::DrawGeneral(int ind, double xo, double yo, double w, double h, double x, double y, double xscale,
-                          double yscale, double angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
-                          double alpha) const {
-    GR_Texture_Draw_General(GetTexture(ind), c1, c2, xo, yo, w, h, x, y, xscale, yscale, angle * kDegToRad, c3,
-                            c4, alpha);
+void CSprite::DrawGeneral(int ind, double xo, double yo, double w, double h, double x, double y,
+                          double xscale, double yscale, double angle, int32_t c1, int32_t c2, int32_t c3,
+                          int32_t c4, double alpha) const {
+    GR_Texture_Draw_General(GetTexture(ind), c1, c2, xo, yo, w, h, x, y, xscale, yscale, angle * kDegToRad,
+                            c3, c4, alpha);
 }
 
 void CSprite::DrawTiled(int ind, double x, double y, double xscale, double yscale, bool htiled, bool vtiled,
                         double xr, double yr, double wr, double hr, int32_t color, double alpha) const {
-    GR_Texture_Draw_Tiled(GetTexture(ind), htiled, vtiled, i_xorig, i_yorig, x, y, xscale, yscale, xr, yr, wr, hr,
-                          color, alpha);
+    GR_Texture_Draw_Tiled(GetTexture(ind), htiled, vtiled, i_xorig, i_yorig, x, y, xscale, yscale, xr, yr, wr,
+                          hr, color, alpha);
 }
 
-void CSprite::DrawSpritePos(int ind, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-                            double y4, double alpha) const {
+void CSprite::DrawSpritePos(int ind, double x1, double y1, double x2, double y2, double x3, double y3,
+                            double x4, double y4, double alpha) const {
     GR_Texture_Draw_Pos(GetTexture(ind), x1, y1, x2, y2, x3, y3, x4, y4, alpha);
 }

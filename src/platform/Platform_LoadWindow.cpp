@@ -9,14 +9,19 @@ class SdlLoadWindow : public LoadWindow {
   public:
     SdlLoadWindow(SDL_Window* w, int width, int height) : m_window(w), m_w(width), m_h(height) {}
     ~SdlLoadWindow() override {
+        // Destroying a window drops the thread's current OpenGL context on
+        // X11; the game window's context must stay current.
+        SDL_Window* gl_window = SDL_GL_GetCurrentWindow();
+        SDL_GLContext gl_context = SDL_GL_GetCurrentContext();
         SDL_DestroyWindow(m_window);
+        if (gl_window && gl_context) SDL_GL_MakeCurrent(gl_window, gl_context);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     void Show(const uint32_t* pixels) override {
         SDL_ShowWindow(m_window);
         SDL_Surface* target = SDL_GetWindowSurface(m_window);
-        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), m_w, m_h, 32, m_w * 4,
-                                                              SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), m_w, m_h, 32,
+                                                              m_w * 4, SDL_PIXELFORMAT_ARGB8888);
         if (target && src) {
             SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
             SDL_BlitSurface(src, nullptr, target, nullptr);

@@ -25,8 +25,8 @@ void BlitToWindow(unsigned read_fbo, int win_h, int sx, int sy, int sw, int sh, 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(float((band >> 16) & 255) / 255.0f, float((band >> 8) & 255) / 255.0f, float(band & 255) / 255.0f,
-                 1);
+    glClearColor(float((band >> 16) & 255) / 255.0f, float((band >> 8) & 255) / 255.0f,
+                 float(band & 255) / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, win_h - dy, dx + dw, win_h - dy - dh, GL_COLOR_BUFFER_BIT,
                       linear ? GL_LINEAR : GL_NEAREST);
@@ -110,7 +110,9 @@ class SdlWindow : public Window {
         SDL_SetWindowBordered(m_window, border ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowResizable(m_window, border && sizeable ? SDL_TRUE : SDL_FALSE);
     }
-    void SetFullscreen(bool on) override { SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+    void SetFullscreen(bool on) override {
+        SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     void SetVisible(bool on) override {
         if (on) {
             SDL_ShowWindow(m_window);
@@ -120,7 +122,9 @@ class SdlWindow : public Window {
     }
     bool Visible() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0; }
     void SetStayOnTop(bool on) override { SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE); }
-    void SetMinimumClientSize(int w, int h) override { SDL_SetWindowMinimumSize(m_window, std::max(w, 1), std::max(h, 1)); }
+    void SetMinimumClientSize(int w, int h) override {
+        SDL_SetWindowMinimumSize(m_window, std::max(w, 1), std::max(h, 1));
+    }
     void SetCursor(int cursor) override {
         if (cursor == -1) {
             SDL_ShowCursor(SDL_DISABLE);
@@ -146,18 +150,34 @@ class SdlWindow : public Window {
     // The nearest of the platform's cursors to each cursor constant.
     static SDL_SystemCursor SystemCursor(int cursor) {
         switch (cursor) {
-            case -3: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-            case -4: return SDL_SYSTEM_CURSOR_IBEAM;
-            case -6: return SDL_SYSTEM_CURSOR_SIZENESW;
-            case -7: case -15: return SDL_SYSTEM_CURSOR_SIZENS;
-            case -8: return SDL_SYSTEM_CURSOR_SIZENWSE;
-            case -9: case -14: return SDL_SYSTEM_CURSOR_SIZEWE;
-            case -11: case -17: return SDL_SYSTEM_CURSOR_WAIT;
-            case -13: case -18: return SDL_SYSTEM_CURSOR_NO;
-            case -19: return SDL_SYSTEM_CURSOR_WAITARROW;
-            case -21: return SDL_SYSTEM_CURSOR_HAND;
-            case -22: return SDL_SYSTEM_CURSOR_SIZEALL;
-            default: return SDL_SYSTEM_CURSOR_ARROW;
+            case -3:
+                return SDL_SYSTEM_CURSOR_CROSSHAIR;
+            case -4:
+                return SDL_SYSTEM_CURSOR_IBEAM;
+            case -6:
+                return SDL_SYSTEM_CURSOR_SIZENESW;
+            case -7:
+            case -15:
+                return SDL_SYSTEM_CURSOR_SIZENS;
+            case -8:
+                return SDL_SYSTEM_CURSOR_SIZENWSE;
+            case -9:
+            case -14:
+                return SDL_SYSTEM_CURSOR_SIZEWE;
+            case -11:
+            case -17:
+                return SDL_SYSTEM_CURSOR_WAIT;
+            case -13:
+            case -18:
+                return SDL_SYSTEM_CURSOR_NO;
+            case -19:
+                return SDL_SYSTEM_CURSOR_WAITARROW;
+            case -21:
+                return SDL_SYSTEM_CURSOR_HAND;
+            case -22:
+                return SDL_SYSTEM_CURSOR_SIZEALL;
+            default:
+                return SDL_SYSTEM_CURSOR_ARROW;
         }
     }
 
@@ -238,7 +258,8 @@ std::unique_ptr<GLContext> CreateSurfacelessContext(std::string& error) {
 
 class HeadlessWindow : public Window {
   public:
-    explicit HeadlessWindow(RDisplayMode desktop) : m_desktop(desktop), m_client{0, 0, desktop.width, desktop.height} {}
+    explicit HeadlessWindow(RDisplayMode desktop)
+        : m_desktop(desktop), m_client{0, 0, desktop.width, desktop.height} {}
     std::unique_ptr<GLContext> CreateContext(std::string& error) override {
         return CreateSurfacelessContext(error);
     }

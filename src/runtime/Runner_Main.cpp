@@ -321,7 +321,8 @@ int RunnerMain(int argc, char** argv) {
 
     CreateTempFolder((exeDir / "tempdir.txt").string());
     RegisterUnits();
-    if (!g_RunnerOptions.headless && !g_RunnerOptions.info && !g_RunnerOptions.listFunctions) Install_Load_Window();
+    if (!g_RunnerOptions.headless && !g_RunnerOptions.info && !g_RunnerOptions.listFunctions)
+        Install_Load_Window();
     bool ok = RunGame();
     HideLoadForm();
     Free_Graphics();

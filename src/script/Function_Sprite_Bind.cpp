@@ -149,7 +149,8 @@ void F_SpriteGetTexture(RValue& r, CInstance* self, CInstance*, int argc, RArgs 
 }
 
 void F_BackgroundGetTexture(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    const CBackground* b = NeedBackground(Int(argc, a, 0), "Trying to get texture from non-existing background.");
+    const CBackground* b =
+        NeedBackground(Int(argc, a, 0), "Trying to get texture from non-existing background.");
     if (b) r.SetReal(b->GetTexture());
 }
 
@@ -165,27 +166,30 @@ void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RArgs) {
 
 void F_DrawSprite(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
     int frame = 0;
-    if (const CSprite* s = DrawSprite(self, argc, a, frame)) s->DrawSimple(frame, Real(argc, a, 2), Real(argc, a, 3));
+    if (const CSprite* s = DrawSprite(self, argc, a, frame))
+        s->DrawSimple(frame, Real(argc, a, 2), Real(argc, a, 3));
 }
 
 void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
     int frame = 0;
     if (const CSprite* s = DrawSprite(self, argc, a, frame))
-        s->Draw(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5), Real(argc, a, 6),
-                Int(argc, a, 7), Real(argc, a, 8));
+        s->Draw(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5),
+                Real(argc, a, 6), Int(argc, a, 7), Real(argc, a, 8));
 }
 
 void F_DrawSpritePos(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
     int frame = 0;
     if (const CSprite* s = DrawSprite(self, argc, a, frame))
         s->DrawSpritePos(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5),
-                         Real(argc, a, 6), Real(argc, a, 7), Real(argc, a, 8), Real(argc, a, 9), Real(argc, a, 10));
+                         Real(argc, a, 6), Real(argc, a, 7), Real(argc, a, 8), Real(argc, a, 9),
+                         Real(argc, a, 10));
 }
 
 void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
     int frame = 0;
     if (const CSprite* s = DrawSprite(self, argc, a, frame))
-        s->DrawStretched(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5), kWhite, 1);
+        s->DrawStretched(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5),
+                         kWhite, 1);
 }
 
 void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
@@ -198,23 +202,25 @@ void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int argc, RA
 void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
     int frame = 0;
     if (const CSprite* s = DrawSprite(self, argc, a, frame))
-        s->DrawPart(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5), Real(argc, a, 6),
-                    Real(argc, a, 7), 1, 1, kWhite, 1);
+        s->DrawPart(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5),
+                    Real(argc, a, 6), Real(argc, a, 7), 1, 1, kWhite, 1);
 }
 
 void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
     int frame = 0;
     if (const CSprite* s = DrawSprite(self, argc, a, frame))
-        s->DrawPart(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5), Real(argc, a, 6),
-                    Real(argc, a, 7), Real(argc, a, 8), Real(argc, a, 9), Int(argc, a, 10), Real(argc, a, 11));
+        s->DrawPart(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5),
+                    Real(argc, a, 6), Real(argc, a, 7), Real(argc, a, 8), Real(argc, a, 9), Int(argc, a, 10),
+                    Real(argc, a, 11));
 }
 
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
     int frame = 0;
     if (const CSprite* s = DrawSprite(self, argc, a, frame))
         s->DrawGeneral(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5),
-                       Real(argc, a, 6), Real(argc, a, 7), Real(argc, a, 8), Real(argc, a, 9), Real(argc, a, 10),
-                       Int(argc, a, 11), Int(argc, a, 12), Int(argc, a, 13), Int(argc, a, 14), Real(argc, a, 15));
+                       Real(argc, a, 6), Real(argc, a, 7), Real(argc, a, 8), Real(argc, a, 9),
+                       Real(argc, a, 10), Int(argc, a, 11), Int(argc, a, 12), Int(argc, a, 13),
+                       Int(argc, a, 14), Real(argc, a, 15));
 }
 
 void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int argc, RArgs a) {
@@ -230,8 +236,8 @@ void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int argc, RArgs 
     double w = 0, h = 0;
     RoomSize(w, h);
     if (const CSprite* s = DrawSprite(self, argc, a, frame))
-        s->DrawTiled(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5), true, true, 0,
-                     0, w, h, Int(argc, a, 6), Real(argc, a, 7));
+        s->DrawTiled(frame, Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5), true,
+                     true, 0, 0, w, h, Int(argc, a, 6), Real(argc, a, 7));
 }
 
 const CBackground* DrawBack(int argc, RArgs a) {
@@ -255,8 +261,8 @@ void F_DrawBackgroundStretched(RValue&, CInstance*, CInstance*, int argc, RArgs 
 
 void F_DrawBackgroundStretchedExt(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     if (const CBackground* b = DrawBack(argc, a))
-        b->DrawStretched(Real(argc, a, 1), Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Int(argc, a, 5),
-                         Real(argc, a, 6));
+        b->DrawStretched(Real(argc, a, 1), Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4),
+                         Int(argc, a, 5), Real(argc, a, 6));
 }
 
 void F_DrawBackgroundPart(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
@@ -273,9 +279,10 @@ void F_DrawBackgroundPartExt(RValue&, CInstance*, CInstance*, int argc, RArgs a)
 
 void F_DrawBackgroundGeneral(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     if (const CBackground* b = DrawBack(argc, a))
-        b->DrawGeneral(Real(argc, a, 1), Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), Real(argc, a, 5),
-                       Real(argc, a, 6), Real(argc, a, 7), Real(argc, a, 8), Real(argc, a, 9), Int(argc, a, 10),
-                       Int(argc, a, 11), Int(argc, a, 12), Int(argc, a, 13), Real(argc, a, 14));
+        b->DrawGeneral(Real(argc, a, 1), Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4),
+                       Real(argc, a, 5), Real(argc, a, 6), Real(argc, a, 7), Real(argc, a, 8),
+                       Real(argc, a, 9), Int(argc, a, 10), Int(argc, a, 11), Int(argc, a, 12),
+                       Int(argc, a, 13), Real(argc, a, 14));
 }
 
 void F_DrawBackgroundTiled(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
@@ -289,8 +296,8 @@ void F_DrawBackgroundTiledExt(RValue&, CInstance*, CInstance*, int argc, RArgs a
     double w = 0, h = 0;
     RoomSize(w, h);
     if (const CBackground* b = DrawBack(argc, a))
-        b->DrawTiled(Real(argc, a, 1), Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), true, true, 0, 0, w,
-                     h, Int(argc, a, 5), Real(argc, a, 6));
+        b->DrawTiled(Real(argc, a, 1), Real(argc, a, 2), Real(argc, a, 3), Real(argc, a, 4), true, true, 0, 0,
+                     w, h, Int(argc, a, 5), Real(argc, a, 6));
 }
 
 //---- [SECTION] Sprite functions ---------------------------------------------------------
@@ -355,8 +362,9 @@ void F_SpriteSetAlphaFromSprite(RValue&, CInstance*, CInstance*, int argc, RArgs
 void CreateSpriteFrom(RValue& r, std::unique_ptr<TBitmap32> shot, int argc, RArgs a, int first) {
     const int id = Sprites().Add(std::make_unique<CSprite>(), "sprite");
     if (shot)
-        Sprites().Get(id)->CreateFromBitmap(*shot, int(std::trunc(Real(argc, a, first))), Real(argc, a, first + 1) > 0.5,
-                                            Int(argc, a, first + 2), Int(argc, a, first + 3));
+        Sprites().Get(id)->CreateFromBitmap(*shot, int(std::trunc(Real(argc, a, first))),
+                                            Real(argc, a, first + 1) > 0.5, Int(argc, a, first + 2),
+                                            Int(argc, a, first + 3));
     r.SetReal(id);
 }
 
@@ -372,28 +380,31 @@ std::unique_ptr<TBitmap32> CaptureSurface(int id, int x, int y, int w, int h) {
 const char kAddToMissing[] = "Trying to add to non-existing sprite.";
 
 void F_SpriteCreateFromScreen(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    CreateSpriteFrom(r, GR_D3D_Capture(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3)), argc, a,
-                     4);
+    CreateSpriteFrom(r, GR_D3D_Capture(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3)),
+                     argc, a, 4);
 }
 
 void F_SpriteAddFromScreen(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     const int ind = Int(argc, a, 0);
     if (!NeedSprite(ind, kAddToMissing)) return;
-    AddSpriteFrom(ind, GR_D3D_Capture(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4)), argc, a, 5);
+    AddSpriteFrom(ind, GR_D3D_Capture(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4)),
+                  argc, a, 5);
 }
 
 void F_SpriteCreateFromSurface(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    CreateSpriteFrom(r,
-                     CaptureSurface(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4)),
-                     argc, a, 5);
+    CreateSpriteFrom(
+        r,
+        CaptureSurface(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4)),
+        argc, a, 5);
 }
 
 void F_SpriteAddFromSurface(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     const int ind = Int(argc, a, 0);
     if (!NeedSprite(ind, kAddToMissing)) return;
-    AddSpriteFrom(ind,
-                  CaptureSurface(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4), Int(argc, a, 5)),
-                  argc, a, 6);
+    AddSpriteFrom(
+        ind,
+        CaptureSurface(Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4), Int(argc, a, 5)),
+        argc, a, 6);
 }
 
 void F_SpriteAdd(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
@@ -434,11 +445,13 @@ void F_SpriteDelete(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
 
 void F_SpriteDuplicate(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     const int ind = Int(argc, a, 0);
-    if (NeedSprite(ind, "Trying to duplicate non-existing sprite.")) r.SetReal(TableDuplicate(Sprites(), "sprite", ind));
+    if (NeedSprite(ind, "Trying to duplicate non-existing sprite."))
+        r.SetReal(TableDuplicate(Sprites(), "sprite", ind));
 }
 
 void F_SpriteAssign(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
-    if (!TableAssign(Sprites(), Int(argc, a, 0), Int(argc, a, 1))) RuntimeError("Error assigning a sprite.", false);
+    if (!TableAssign(Sprites(), Int(argc, a, 0), Int(argc, a, 1)))
+        RuntimeError("Error assigning a sprite.", false);
 }
 
 void F_SpriteMerge(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
@@ -462,7 +475,8 @@ void F_SpriteSave(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     const std::string& fname = Text(argc, a, 2);
     const CSprite* s = SpriteToSave(argc, a, fname);
     if (!s) return;
-    if (auto frame = s->GetBitmap(Int(argc, a, 1))) SaveImage(*frame, fname, File_Has_Extension(fname, ".png"));
+    if (auto frame = s->GetBitmap(Int(argc, a, 1)))
+        SaveImage(*frame, fname, File_Has_Extension(fname, ".png"));
 }
 
 void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
@@ -523,14 +537,15 @@ void CreateBackgroundFrom(RValue& r, std::unique_ptr<TBitmap32> shot, int argc, 
 }
 
 void F_BackgroundCreateFromScreen(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    CreateBackgroundFrom(r, GR_D3D_Capture(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3)), argc,
-                         a, 4);
+    CreateBackgroundFrom(
+        r, GR_D3D_Capture(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3)), argc, a, 4);
 }
 
 void F_BackgroundCreateFromSurface(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     CreateBackgroundFrom(
-        r, CaptureSurface(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4)), argc,
-        a, 5);
+        r,
+        CaptureSurface(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2), Int(argc, a, 3), Int(argc, a, 4)),
+        argc, a, 5);
 }
 
 void F_BackgroundCreateColor(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
@@ -554,7 +569,8 @@ void F_BackgroundAdd(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
 
 void F_BackgroundAddBackground(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     const std::string& fname = Text(argc, a, 0);
-    r.SetReal(TableAdd(Backgrounds(), "background", [&](CBackground& b) { return b.LoadFromBackgroundFile(fname); }));
+    r.SetReal(TableAdd(Backgrounds(), "background",
+                       [&](CBackground& b) { return b.LoadFromBackgroundFile(fname); }));
 }
 
 const char kReplaceBackground[] = "Trying to replace non-existing background.";

@@ -253,9 +253,11 @@ void RegisterDrawGetpixelFunction() {
 
 void RegisterRoomDrawVariables() {
     AddBuiltinVariable("background_color", GetRoom<&CRoom::r_color>, SetRoom<&CRoom::r_color>, true);
-    AddBuiltinVariable("background_showcolor", GetRoom<&CRoom::r_showcolor>, SetRoom<&CRoom::r_showcolor>, true);
+    AddBuiltinVariable("background_showcolor", GetRoom<&CRoom::r_showcolor>, SetRoom<&CRoom::r_showcolor>,
+                       true);
     AddBuiltinVariable("background_visible", GetBack<&CBack::visible>, SetBack<&CBack::visible>, true);
-    AddBuiltinVariable("background_foreground", GetBack<&CBack::foreground>, SetBack<&CBack::foreground>, true);
+    AddBuiltinVariable("background_foreground", GetBack<&CBack::foreground>, SetBack<&CBack::foreground>,
+                       true);
     AddBuiltinVariable("background_index", GetBack<&CBack::index>, SetBack<&CBack::index>, true);
     AddBuiltinVariable("background_x", GetBack<&CBack::x>, SetBack<&CBack::x>, true);
     AddBuiltinVariable("background_y", GetBack<&CBack::y>, SetBack<&CBack::y>, true);
@@ -290,10 +292,12 @@ void RegisterRoomDrawVariables() {
 
 void RegisterCaptionVariables() {
     AddBuiltinVariable("cursor_sprite", GetCursorSprite, SetCursorSprite, true);
-    AddBuiltinVariable("show_score", GetShow<&RCaptionState::show_score>, SetShow<&RCaptionState::show_score>, true);
-    AddBuiltinVariable("show_lives", GetShow<&RCaptionState::show_lives>, SetShow<&RCaptionState::show_lives>, true);
-    AddBuiltinVariable("show_health", GetShow<&RCaptionState::show_health>, SetShow<&RCaptionState::show_health>,
+    AddBuiltinVariable("show_score", GetShow<&RCaptionState::show_score>, SetShow<&RCaptionState::show_score>,
                        true);
+    AddBuiltinVariable("show_lives", GetShow<&RCaptionState::show_lives>, SetShow<&RCaptionState::show_lives>,
+                       true);
+    AddBuiltinVariable("show_health", GetShow<&RCaptionState::show_health>,
+                       SetShow<&RCaptionState::show_health>, true);
     AddBuiltinVariable("caption_score", GetLabel<&RCaptionState::caption_score>,
                        SetLabel<&RCaptionState::caption_score>, true);
     AddBuiltinVariable("caption_lives", GetLabel<&RCaptionState::caption_lives>,

@@ -95,14 +95,14 @@ TEST_F(RoomDrawTest, TilesAndInstancesInterleaveByDepth) {
     r.r_background[1].x = 56;
     r.r_background[1].y = 56;
     r.r_background[1].xscale = r.r_background[1].yscale = 2;  // a stretched foreground layer
-    r.r_tile.push_back(Tile(1, 10, 10, 4, 4, 0));    // same depth as the red square: drawn after it
-    r.r_tile.push_back(Tile(1, 30, 30, 4, 4, 50));   // deeper: under the red square
+    r.r_tile.push_back(Tile(1, 10, 10, 4, 4, 0));             // same depth as the red square: drawn after it
+    r.r_tile.push_back(Tile(1, 30, 30, 4, 4, 50));            // deeper: under the red square
     r.r_tile.push_back(Tile(1, 2, 50, 4, 4, -5));
     r.r_tile.back().visible = false;
     r.r_tile.push_back(Tile(1, 40, 4, 4, 4, -20));
-    r.r_tile.back().xscale = 3;  // a scaled tile
-    world.Add(Inst(12, 12, 0, 0));                   // red square over 8..15
-    world.Add(Inst(32, 32, 0, 0));                   // over the deeper tile
+    r.r_tile.back().xscale = 3;     // a scaled tile
+    world.Add(Inst(12, 12, 0, 0));  // red square over 8..15
+    world.Add(Inst(32, 32, 0, 0));  // over the deeper tile
     auto hidden = Inst(50, 20, 0, 1);
     hidden.visible = false;
     world.Add(hidden);
@@ -175,8 +175,8 @@ struct FollowCase {
 
 TEST_F(RoomDrawTest, ViewsFollowWithBordersAndSpeeds) {
     const FollowCase cases[] = {
-        {100, 300, 32, -1, 1000, 500, 232},  // pushed by the right border
-        {100, 300, 32, 50, 1000, 500, 150},  // at most 50 pixels per draw
+        {100, 300, 32, -1, 1000, 500, 232},   // pushed by the right border
+        {100, 300, 32, 50, 1000, 500, 150},   // at most 50 pixels per draw
         {100, 300, 200, -1, 1000, 500, 350},  // border too wide: centred
         {0, 800, 32, -1, 640, 300, -160},     // wider than the room
         {200, 300, 32, -1, 1000, 250, 200},   // inside the borders: stays
@@ -197,8 +197,8 @@ TEST_F(RoomDrawTest, ViewsFollowWithBordersAndSpeeds) {
         v.index = 7;
         world.Add(Inst(c.x, 100, 0, -1), nullptr, 7);
         Room_Follow_Views();
-        EXPECT_EQ(v.xview, c.expected) << "view at " << c.xview << " width " << c.wview << " border " << c.hborder
-                                       << " following x " << c.x;
+        EXPECT_EQ(v.xview, c.expected) << "view at " << c.xview << " width " << c.wview << " border "
+                                       << c.hborder << " following x " << c.x;
     }
     // Nothing to follow: the view stays.
     world.room.r_view[0].index = 3;

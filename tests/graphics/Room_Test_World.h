@@ -27,7 +27,8 @@ class CTestWorld : public IRoomDrawWorld {
     CTestWorld() { Room_Set_World(this); }
     ~CTestWorld() override { Room_Set_World(nullptr); }
 
-    RItem& Add(const RDrawInstance& f, std::function<void(const RDrawInstance&)> draw = nullptr, int object = 0) {
+    RItem& Add(const RDrawInstance& f, std::function<void(const RDrawInstance&)> draw = nullptr,
+               int object = 0) {
         const int32_t id = 100001 + int32_t(items.size());
         items.push_back({std::make_unique<CInstance>(id, object, f.x, f.y), f, std::move(draw)});
         return items.back();
@@ -35,7 +36,8 @@ class CTestWorld : public IRoomDrawWorld {
 
     CRoom* CurrentRoom() override { return &room; }
     void SortForDrawing() override {
-        std::stable_sort(items.begin(), items.end(), [](const RItem& a, const RItem& b) { return a.f.depth > b.f.depth; });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const RItem& a, const RItem& b) { return a.f.depth > b.f.depth; });
         std::stable_sort(room.r_tile.begin(), room.r_tile.end(),
                          [](const RTile& a, const RTile& b) { return a.depth > b.depth; });
     }

@@ -12,7 +12,8 @@ namespace {
 std::unique_ptr<TBitmap32> Frame(int w, int h, uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br) {
     auto b = std::make_unique<TBitmap32>(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b->Pixels()[y * w + x] = x < w / 2 ? (y < h / 2 ? tl : bl) : (y < h / 2 ? tr : br);
+        for (int x = 0; x < w; ++x)
+            b->Pixels()[y * w + x] = x < w / 2 ? (y < h / 2 ? tl : bl) : (y < h / 2 ? tr : br);
     return b;
 }
 
@@ -31,8 +32,8 @@ using SpriteDrawTest = HeadlessDevice;
 
 TEST_F(SpriteDrawTest, OriginAppliesToExtButNotToStretched) {
     CSprite s = MakeSprite();
-    s.Draw(0, 20, 20, 1, 1, 0, 0xFFFFFF, 1);           // top-left lands at (16, 16)
-    s.DrawStretched(0, 40, 40, 8, 8, 0xFFFFFF, 1);     // top-left lands at (40, 40)
+    s.Draw(0, 20, 20, 1, 1, 0, 0xFFFFFF, 1);        // top-left lands at (16, 16)
+    s.DrawStretched(0, 40, 40, 8, 8, 0xFFFFFF, 1);  // top-left lands at (40, 40)
     auto shot = Shot();
     EXPECT_EQ(shot->GetPixel(16, 16), 0xFFFF0000u);
     EXPECT_EQ(shot->GetPixel(15, 16), 0xFF202040u);
@@ -57,12 +58,12 @@ TEST_F(SpriteDrawTest, FrameIndexWraps) {
 TEST_F(SpriteDrawTest, EveryVariant) {
     CSprite s = MakeSprite();
     s.DrawSimple(0, 6, 6);
-    s.Draw(0, 24, 8, 2, 1, 0, 0x00FFFF, 1);                                   // stretched wide, yellow tint
-    s.Draw(0, 48, 12, 1.5, 1.5, 30, 0xFFFFFF, 1);                             // rotated about the origin
-    s.DrawStretched(1, 2, 20, 16, 6, 0xFFFFFF, 0.5);                          // half transparent
-    s.DrawPart(0, 4, 4, 4, 4, 24, 22, 2, 2, 0xFFFFFF, 1);                      // bottom-right quarter, doubled
+    s.Draw(0, 24, 8, 2, 1, 0, 0x00FFFF, 1);                // stretched wide, yellow tint
+    s.Draw(0, 48, 12, 1.5, 1.5, 30, 0xFFFFFF, 1);          // rotated about the origin
+    s.DrawStretched(1, 2, 20, 16, 6, 0xFFFFFF, 0.5);       // half transparent
+    s.DrawPart(0, 4, 4, 4, 4, 24, 22, 2, 2, 0xFFFFFF, 1);  // bottom-right quarter, doubled
     s.DrawGeneral(1, 0, 0, 8, 8, 40, 28, 2, 1, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1);
-    s.DrawTiled(0, 3, 40, 1, 1, true, false, 0, 36, 36, 10, 0xFFFFFF, 1);    // one row, clipped region
+    s.DrawTiled(0, 3, 40, 1, 1, true, false, 0, 36, 36, 10, 0xFFFFFF, 1);  // one row, clipped region
     s.DrawSpritePos(0, 44, 44, 60, 40, 62, 60, 40, 56, 1);
     ExpectGolden("sprite_variants");
 }

@@ -96,8 +96,8 @@ TEST_F(SpriteResourceTest, RemoveBackgroundMakesTheCornerColourTransparent) {
     const int id = int(Call("sprite_add", {S(StripFile(9, 4)), N(1), N(1), N(0), N(0), N(0)}).val);
     const CSprite* s = GameData().sprites.Get(id);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->i_bitmap[0]->GetPixel(0, 0) >> 24, 0u);     // red: transparent
-    EXPECT_EQ(s->i_bitmap[0]->GetPixel(1, 0) >> 24, 255u);   // blue: kept
+    EXPECT_EQ(s->i_bitmap[0]->GetPixel(0, 0) >> 24, 0u);    // red: transparent
+    EXPECT_EQ(s->i_bitmap[0]->GetPixel(1, 0) >> 24, 255u);  // blue: kept
     // The mask follows the transparent columns: the box starts at column 1.
     EXPECT_EQ(Call("sprite_get_bbox_left", {N(id)}).val, 1);
     EXPECT_EQ(Call("sprite_get_bbox_right", {N(id)}).val, 8);
@@ -133,14 +133,19 @@ TEST_F(SpriteResourceTest, MissingResourcesReportTheSystemsTexts) {
         {"sprite_set_alpha_from_sprite", {m, m}, nullptr},
         {"draw_sprite", {m, N(0), N(0), N(0)}, "Trying to draw non-existing sprite."},
         {"draw_background", {m, N(0), N(0)}, "Trying to draw non-existing background."},
-        {"sprite_replace", {N(9), S("x.png"), N(1), N(0), N(0), N(0), N(0)}, "Trying to replace non-existing sprite."},
+        {"sprite_replace",
+         {N(9), S("x.png"), N(1), N(0), N(0), N(0), N(0)},
+         "Trying to replace non-existing sprite."},
         {"sprite_delete", {m}, "Trying to delete non-existing sprite."},
         {"sprite_duplicate", {m}, "Trying to duplicate non-existing sprite."},
         {"sprite_assign", {N(0), m}, "Error assigning a sprite."},
         {"sprite_merge", {m, N(0)}, "Trying to merge to non-existing sprite."},
         {"sprite_save", {m, N(0), S("a.png")}, "Trying to save non-existing sprite bitmap."},
-        {"sprite_add_from_screen", {m, N(0), N(0), N(4), N(4), N(0), N(0)}, "Trying to add to non-existing sprite."},
-        {"sprite_collision_mask", {m, N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(0)},
+        {"sprite_add_from_screen",
+         {m, N(0), N(0), N(4), N(4), N(0), N(0)},
+         "Trying to add to non-existing sprite."},
+        {"sprite_collision_mask",
+         {m, N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(0)},
          "Trying to set collision mode for non-existing sprite."},
         {"sprite_get_texture", {m, N(0)}, "Trying to get texture from non-existing sprite."},
         {"background_replace", {m, S("x.png"), N(0), N(0)}, "Trying to replace non-existing background."},
@@ -164,7 +169,8 @@ TEST_F(SpriteResourceTest, MissingResourcesReportTheSystemsTexts) {
 
 TEST_F(SpriteResourceTest, MergeStretchesToTheTargetSize) {
     const int big = int(Call("sprite_add", {S(StripFile(12, 6)), N(2), N(0), N(0), N(0), N(0)}).val);
-    const int empty = int(Call("sprite_create_from_screen", {N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(0)}).val);
+    const int empty =
+        int(Call("sprite_create_from_screen", {N(0), N(0), N(0), N(0), N(0), N(0), N(0), N(0)}).val);
     EXPECT_EQ(Call("sprite_get_number", {N(empty)}).val, 0);  // nothing captured
     Call("sprite_merge", {N(empty), N(big)});
     EXPECT_EQ(Call("sprite_get_number", {N(empty)}).val, 2);
@@ -176,7 +182,8 @@ TEST_F(SpriteResourceTest, MergeStretchesToTheTargetSize) {
 
 TEST_F(SpriteResourceTest, ScreenCaptureMakesSpritesAndBackgrounds) {
     draw_clear(0x0000FF);  // red
-    const int s = int(Call("sprite_create_from_screen", {N(2), N(2), N(10), N(6), N(0), N(0), N(1), N(1)}).val);
+    const int s =
+        int(Call("sprite_create_from_screen", {N(2), N(2), N(10), N(6), N(0), N(0), N(1), N(1)}).val);
     EXPECT_EQ(Call("sprite_get_width", {N(s)}).val, 10);
     EXPECT_EQ(GameData().sprites.Get(s)->i_bitmap[0]->GetPixel(0, 0), 0xFFFF0000u);
     Call("sprite_add_from_screen", {N(s), N(0), N(0), N(20), N(20), N(0), N(0)});
@@ -230,8 +237,8 @@ TEST_F(SpriteResourceTest, SpriteAndBackgroundFiles) {
     }
     body.WriteInteger(1);  // rectangle mask
     body.WriteInteger(0);
-    body.WriteBoolean(true);  // separate masks
-    body.WriteInteger(2);     // manual box
+    body.WriteBoolean(true);                          // separate masks
+    body.WriteInteger(2);                             // manual box
     for (int v : {1, 3, 2, 0}) body.WriteInteger(v);  // left, right, bottom, top
     CStream file;
     file.WriteInteger(1234321);
