@@ -23,8 +23,8 @@
 #include "runtime/Runner_Container.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
-#include "script/Code_Function.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
@@ -286,7 +286,7 @@ bool RunGame() {
 // tables before any game code is compiled.
 static void RegisterUnits() {
     RegisterBuiltinVariables();
-    RegisterScriptFunctions();
+    RegisterAllFunctions();
     RegisterBuiltinConstants();
 }
 
@@ -299,6 +299,11 @@ int RunnerMain(int argc, char** argv) {
         return status;
     }
     Platform_SetHeadless(g_RunnerOptions.headless);
+    if (g_RunnerOptions.listFunctions) {
+        RegisterUnits();
+        PrintFunctionTable(std::cout);
+        return kExitOk;
+    }
 
     const fs::path exeDir = fs::path(Platform_ExecutablePath()).parent_path();
     SetTrace(TraceSwitch(std::getenv("PBLOG_TRACE"), args), (exeDir / "Trace.log").string());

@@ -1,0 +1,38 @@
+#include "script/Function_Register.h"
+
+#include <ostream>
+
+#include "script/Code_Function.h"
+
+void RegisterAllFunctions() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // 0-208 display, window, drawing, colour, text, tiles, surfaces: not yet.
+    // 209-337 action library: not yet.
+    // 338-408
+    RegisterTypeFunctions();
+    RegisterRandomFunctions();
+    RegisterMathFunctions();
+    RegisterStringFunctions();
+    RegisterVectorFunctions();
+    // 409-501 motion, collision, instances, rooms, game, transitions: not yet.
+    // 502-580 files, INI, registry, directories, programs: not yet bound.
+    // 581-678 dialogs and input: not yet. 679-707 multiplayer: not yet.
+    // 708-803 (events and external calls, which come first in this block, not yet)
+    RegisterCodeFunctions();
+    RegisterVariableFunctions();
+    RegisterClipboardFunctions();
+    RegisterDateFunctions();
+    // 804-964 resources: of these only the script functions exist yet.
+    RegisterScriptFunctions();
+    // 965-1046 particles, 1047-1156 data structures, 1157-1198 sound,
+    // 1199-1274 3D: not yet.
+}
+
+void PrintFunctionTable(std::ostream& out) {
+    for (int32_t id = 0; id < FunctionCount(); ++id) {
+        const RFunction& f = FunctionRow(id);
+        out << f.f_name << '\t' << f.f_argnumb << '\n';
+    }
+}
