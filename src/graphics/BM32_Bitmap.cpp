@@ -34,6 +34,10 @@ void TBitmap32::Clear() {
 
 void TBitmap32::Resize(int w, int h) {
     if (w <= 0 || h <= 0 || (w == m_width && h == m_height)) return;
+    if (uint64_t(w) * uint64_t(h) > kMaxPixels) {  // a script's or a file's absurd size: stays empty
+        Clear();
+        return;
+    }
     m_width = w;
     m_height = h;
     m_pixels.assign(size_t(w) * size_t(h), 0);
@@ -160,10 +164,10 @@ void TBitmap32::SaveToStream(CStream& stream) const {
 
 namespace {
 bool ReadFile(const std::string& fname, std::vector<uint8_t>& bytes) {
-    std::ifstream in(fname, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    CStream file;
+    if (!file.LoadFromFile(fname)) return false;  // regular files only
+    bytes = std::move(file.Bytes());
+    return true;
 }
 }  // namespace
 
@@ -409,6 +413,7 @@ uint32_t Pixel(int32_t c) {
 
 std::unique_ptr<TBitmap32> BM32_Create_Gradient(int w, int h, int32_t colour1, int32_t colour2, int kind) {
     auto bmp = std::make_unique<TBitmap32>(std::max(w, 1), std::max(h, 1));
+    if (bmp->Empty()) return bmp;  // larger than any image the runner makes
     bmp->Fill(Pixel(colour1));
     TCanvas cv(*bmp);
     auto col = [&](double t) {

@@ -21,6 +21,9 @@ struct RBox {
 class TBitmap32 {
   public:
     TBitmap32() = default;
+    // The largest image the runner makes (64 Mpixel, 256 MiB); larger requests give an empty image.
+    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+
     TBitmap32(int width, int height) { Resize(width, height); }
 
     int Width() const { return m_width; }

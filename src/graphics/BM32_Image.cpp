@@ -20,7 +20,7 @@
 namespace {
 
 // Largest image we decode: 8192 x 8192 pixels (256 MB as 32-bit pixels).
-constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+constexpr uint64_t kMaxPixels = TBitmap32::kMaxPixels;
 
 bool SizeOk(uint64_t w, uint64_t h) {
     return w > 0 && h > 0 && w <= 65535 && h <= 65535 && w * h <= kMaxPixels;

@@ -25,6 +25,7 @@
 #include "runtime/Support_Stream.h"
 #include "script/Constant_Main.h"
 #include "script/Function_Register.h"
+#include "script/Function_Window_Bind.h"
 #include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
@@ -286,6 +287,8 @@ bool RunGame() {
 // tables before any game code is compiled.
 static void RegisterUnits() {
     RegisterBuiltinVariables();
+    RegisterRoomDrawVariables();
+    RegisterCaptionVariables();
     RegisterAllFunctions();
     RegisterBuiltinConstants();
 }

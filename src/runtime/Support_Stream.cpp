@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "graphics/BM32_Bitmap.h"
@@ -34,13 +35,15 @@ void CStream::WriteBytes(const void* src, size_t count) {
 }
 
 bool CStream::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    // Only regular files: a folder opens as a stream on some systems and reports a bogus size.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    std::ifstream f(path, std::ios::binary);
     if (!f) return false;
-    std::streamoff size = f.tellg();
-    if (size < 0) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    f.seekg(0);
-    if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+    if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return false;
     m_data = std::move(bytes);
     m_pos = 0;
     return true;

@@ -6,6 +6,8 @@
 // these rows in the full table; they need the main loop, room drawing with its
 // views, and the sprite and background tables, and are registered with those.
 #include "script/Function_Graphics_Bind.h"
+#include "script/Function_Sprite_Bind.h"
+#include "script/Function_Window_Bind.h"
 
 #include "graphics/Graphics_Color.h"
 #include "graphics/Graphics_Main.h"
@@ -49,10 +51,17 @@ void RegisterGraphicsFunctions() {
         {"display_mouse_get_y", Bind<display_mouse_get_y>, 0},
         {"display_mouse_set", Bind<display_mouse_set>, 2},
         {"set_synchronization", Bind<set_synchronization>, 1},
+    });
+    // set_automatic_draw belongs to the main loop; screen_redraw to room drawing.
+    RegisterScreenRedrawFunction();
+    AddFunctions({
         {"screen_refresh", Bind<screen_refresh>, 0},
         {"screen_wait_vsync", Bind<screen_wait_vsync>, 0},
         {"screen_save", F_ScreenSave, 1},
         {"screen_save_part", F_ScreenSavePart, 5},
+    });
+    RegisterDrawGetpixelFunction();
+    AddFunctions({
         {"draw_set_color", Bind<draw_set_color>, 1},
         {"draw_set_alpha", Bind<draw_set_alpha>, 1},
         {"draw_get_color", Bind<draw_get_color>, 0},
@@ -69,6 +78,9 @@ void RegisterGraphicsFunctions() {
         {"texture_set_repeat", Bind<GR_Set_Repeat>, 1},
         {"texture_preload", Bind<GR_Texture_Preload>, 1},
         {"texture_set_priority", Bind<GR_Texture_Set_Priority>, 2},
+    });
+    RegisterSpriteTextureFunctions();
+    AddFunctions({
         {"make_color_rgb", Bind<make_color_rgb>, 3},
         {"make_color", Bind<make_color_rgb>, 3},
         {"make_color_hsv", Bind<make_color_hsv>, 3},

@@ -6,13 +6,18 @@
 #include "script/Function_DS_Bind.h"
 #include "script/Function_File_Bind.h"
 #include "script/Function_Graphics_Bind.h"
+#include "script/Function_Sprite_Bind.h"
+#include "script/Function_Window_Bind.h"
 
 void RegisterAllFunctions() {
     static bool registered = false;
     if (registered) return;
     registered = true;
     // 0-208 display, window, drawing, colour, text, tiles, surfaces: the renderer core so far.
-    RegisterGraphicsFunctions();
+    RegisterGraphicsFunctions();  // with the sprite texture and room-drawing rows in place
+    // (primitives come first, then:)
+    RegisterSpriteDrawFunctions();
+    RegisterWindowFunctions();
     // 209-337 action library: not yet.
     // 338-408
     RegisterTypeFunctions();
@@ -29,7 +34,8 @@ void RegisterAllFunctions() {
     RegisterVariableFunctions();
     RegisterClipboardFunctions();
     RegisterDateFunctions();
-    // 804-964 resources: of these only the script functions exist yet.
+    // 804-964 resources: sprites and backgrounds first, then scripts.
+    RegisterSpriteFunctions();
     RegisterScriptFunctions();
     // 965-1046 particles: not yet.
     // 1047-1156
