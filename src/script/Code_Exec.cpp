@@ -168,6 +168,12 @@ inline RValue* FastVar(RExecContext& c, const RToken& n) {
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
 
+// FastVar for a slot about to be written (an argument slot is marked written).
+inline RValue* FastVarToWrite(RExecContext& c, const RToken& n) {
+    if (n.argslot >= 0 && n.kind == NODE_VAR_CONST) MarkArgumentSlotsWritten();
+    return FastVar(c, n);
+}
+
 // An element of a user variable array with a constant target, read straight from
 // its list; null means "take the general path".
 inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, int32_t arr, int32_t& hint) {
@@ -440,7 +446,7 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     for (int i = 0; i < argc; ++i) {
         int rc = EvalInto(c, n.items[i], args[i]);
         if (rc) {
-            ReleaseArgumentFrame();
+            ReleaseArgumentFrameUsed(argc);
             return rc;
         }
     }
@@ -456,7 +462,7 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
         const RExtensionHooks& ext = ExtensionHooks();
         ok = ext.call && ext.call(id - FUNCTION_EXTENSION_BASE, c.self, c.other, slot, args, argc);
     }
-    ReleaseArgumentFrame();
+    ReleaseArgumentFrameUsed(argc);
     return ok ? EXEC_OK : EXEC_FAILED;
 }
 
@@ -569,7 +575,7 @@ int32_t CompoundOperator(int32_t assign) {
 bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
     double r;
     if (!EvalNum(c, n.items[1], r)) return false;
-    RValue* cur = FastVar(c, n.items[0]);
+    RValue* cur = FastVarToWrite(c, n.items[0]);
     if (!cur) return false;
     if (n.ind == SYM_ASSIGN) {
         SetNumber(*cur, r);
@@ -592,7 +598,7 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
     if (rc) return rc;
     if (n.ind == SYM_ASSIGN) {
         if ((rc = EvalInto(c, n.items[1], result))) return rc;
-        if (RValue* stored = FastVar(c, var)) {  // an existing plain variable
+        if (RValue* stored = FastVarToWrite(c, var)) {  // an existing plain variable
             CopyValue(*stored, result);
             return EXEC_OK;
         }
@@ -600,7 +606,7 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
         RValue scratch, current;
         const RValue* r = EvalRef(c, n.items[1], scratch, rc);
         if (!r) return rc;
-        RValue* cur = FastVar(c, var);
+        RValue* cur = FastVarToWrite(c, var);
         if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
         int32_t op = CompoundOperator(n.ind);
         if (cur != &current) {
