@@ -79,7 +79,8 @@ int Fail(const RExecContext& c, int32_t position, const std::string& message) {
 }
 
 int Eval(RExecContext& c, const RToken& n, RValue& slot);
-int Exec(RExecContext& c, const RToken& n, RValue& result);
+int ExecNode(RExecContext& c, const RToken& n, RValue& result);
+inline int Exec(RExecContext& c, const RToken& n, RValue& result);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Variable references: resolve, read, write
@@ -168,6 +169,12 @@ inline RValue* FastVar(RExecContext& c, const RToken& n) {
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
 
+// FastVar for a slot about to be written (an argument slot is marked written).
+inline RValue* FastVarToWrite(RExecContext& c, const RToken& n) {
+    if (n.argslot >= 0 && n.kind == NODE_VAR_CONST) MarkArgumentSlotsWritten();
+    return FastVar(c, n);
+}
+
 // An element of a user variable array with a constant target, read straight from
 // its list; null means "take the general path".
 inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, int32_t arr, int32_t& hint) {
@@ -184,6 +191,27 @@ inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, 
             return (target == TARGET_SELF ? c.self : c.other)->i_vars.FindValue(id, arr, hint);
         case TARGET_GLOBAL:
             return GlobalVars().FindValue(id, arr, hint);
+        default:
+            return nullptr;
+    }
+}
+
+// The list a user variable with a constant target is stored in, for a write
+// (the locals are created on demand); null means "take the general path".
+inline CVariableList* ListToWrite(RExecContext& c, int32_t id, int32_t target) {
+    switch (target) {
+        case TARGET_LOCAL:
+            if (!c.locals) c.locals = AcquireLocals();
+            return c.locals;
+        case TARGET_IMPLICIT:
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            return IsDeclaredGlobal(id) ? &GlobalVars() : &c.self->i_vars;
+        case TARGET_SELF:
+        case TARGET_OTHER:
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            return &(target == TARGET_SELF ? c.self : c.other)->i_vars;
+        case TARGET_GLOBAL:
+            return &GlobalVars();
         default:
             return nullptr;
     }
@@ -324,6 +352,21 @@ bool EvalNum(RExecContext& c, const RToken& n, double& out) {
     }
 }
 
+// EvalNum with an operator over two leaves inline (loop conditions, steps, the
+// arguments of small calls).
+[[gnu::always_inline]] inline bool EvalNumQuick(RExecContext& c, const RToken& n, double& out) {
+    if (n.xop == XOP_NUM_BINARY && n.xarg < 0) {
+        const RToken& a = n.items[0];
+        const RToken& b = n.items[1];
+        if (a.xop <= XOP_NUM_VAR && b.xop <= XOP_NUM_VAR) {
+            double l, r;
+            const char* error;
+            return NumOperand(c, a, l) && NumOperand(c, b, r) && EvaluateRealBinary(n.ind, l, r, out, error);
+        }
+    }
+    return EvalNum(c, n, out);
+}
+
 // A numeric result into a value slot: what the general walk would leave there.
 inline void SetNumber(RValue& slot, double d) {
     slot.kind = VALUE_REAL;
@@ -429,6 +472,11 @@ inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
         CopyValue(slot, *v);
         return EXEC_OK;
     }
+    double d;
+    if (n.xop == XOP_NUM_BINARY && EvalNumQuick(c, n, d)) {
+        SetNumber(slot, d);
+        return EXEC_OK;
+    }
     return Eval(c, n, slot);
 }
 
@@ -440,7 +488,7 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     for (int i = 0; i < argc; ++i) {
         int rc = EvalInto(c, n.items[i], args[i]);
         if (rc) {
-            ReleaseArgumentFrame();
+            ReleaseArgumentFrameUsed(argc);
             return rc;
         }
     }
@@ -456,7 +504,7 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
         const RExtensionHooks& ext = ExtensionHooks();
         ok = ext.call && ext.call(id - FUNCTION_EXTENSION_BASE, c.self, c.other, slot, args, argc);
     }
-    ReleaseArgumentFrame();
+    ReleaseArgumentFrameUsed(argc);
     return ok ? EXEC_OK : EXEC_FAILED;
 }
 
@@ -528,12 +576,7 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
 // [SECTION] Statements (with, switch, loops, assignment)
 //-----------------------------------------------------------------------------
 // A condition: true/false, or a failure code.
-int Condition(RExecContext& c, const RToken& n, const char* typeError, bool& truth) {
-    double d;
-    if (IsNumeric(n) && EvalNum(c, n, d)) {
-        truth = d >= 0.5;
-        return EXEC_OK;
-    }
+int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bool& truth) {
     RValue scratch;
     int rc;
     const RValue* v = EvalRef(c, n, scratch, rc);
@@ -541,6 +584,16 @@ int Condition(RExecContext& c, const RToken& n, const char* typeError, bool& tru
     if (!v->IsReal()) return Fail(c, n.position, typeError);
     truth = v->val >= 0.5;
     return EXEC_OK;
+}
+
+[[gnu::always_inline]] inline int Condition(RExecContext& c, const RToken& n, const char* typeError,
+                                            bool& truth) {
+    double d;
+    if (IsNumeric(n) && EvalNumQuick(c, n, d)) {
+        truth = d >= 0.5;
+        return EXEC_OK;
+    }
+    return ConditionGeneral(c, n, typeError, truth);
 }
 
 // The operator of a compound assignment (+= is +, and so on).
@@ -568,8 +621,9 @@ int32_t CompoundOperator(int32_t assign) {
 // numeric subtree has no side effects, so evaluating it twice is harmless).
 bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
     double r;
-    if (!EvalNum(c, n.items[1], r)) return false;
-    RValue* cur = FastVar(c, n.items[0]);
+    const RToken& right = n.items[1];
+    if (!(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r))) return false;
+    RValue* cur = FastVarToWrite(c, n.items[0]);
     if (!cur) return false;
     if (n.ind == SYM_ASSIGN) {
         SetNumber(*cur, r);
@@ -585,6 +639,24 @@ bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
     return true;
 }
 
+// XOP_ASSIGN_ELEMENT: an element of a user array with a constant target set from
+// a numeric subtree. False means nothing happened (as for AssignNumber); the
+// element is created on demand, as the general path would.
+bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
+    const RToken& var = n.items[0];
+    double ix[2], r;
+    int count = var.itemnumb() - 1;
+    for (int i = 0; i < count; ++i)
+        if (!NumOperand(c, var.items[i + 1], ix[i])) return false;
+    int32_t arr;
+    if (!NumIndex(ix, count, arr) || !NumOperand(c, n.items[1], r)) return false;
+    CVariableList* list = ListToWrite(c, var.ind, var.ind2);
+    if (!list) return false;
+    SetNumber(*list->Slot(var.ind, arr, var.hint), r);
+    SetNumber(result, r);
+    return true;
+}
+
 int Assign(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     RRef ref;
@@ -592,7 +664,7 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
     if (rc) return rc;
     if (n.ind == SYM_ASSIGN) {
         if ((rc = EvalInto(c, n.items[1], result))) return rc;
-        if (RValue* stored = FastVar(c, var)) {  // an existing plain variable
+        if (RValue* stored = FastVarToWrite(c, var)) {  // an existing plain variable
             CopyValue(*stored, result);
             return EXEC_OK;
         }
@@ -600,7 +672,7 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
         RValue scratch, current;
         const RValue* r = EvalRef(c, n.items[1], scratch, rc);
         if (!r) return rc;
-        RValue* cur = FastVar(c, var);
+        RValue* cur = FastVarToWrite(c, var);
         if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
         int32_t op = CompoundOperator(n.ind);
         if (cur != &current) {
@@ -706,10 +778,19 @@ int Switch(RExecContext& c, const RToken& n, RValue& result) {
     return EXEC_OK;
 }
 
-int Exec(RExecContext& c, const RToken& n, RValue& result) {
+// A statement: the specialised assignments inline, everything else walked.
+inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
+    if (n.xop == XOP_ASSIGN_NUM) {
+        if (AssignNumber(c, n, result)) return EXEC_OK;
+    } else if (n.xop == XOP_ASSIGN_ELEMENT) {
+        if (AssignElement(c, n, result)) return EXEC_OK;
+    }
+    return ExecNode(c, n, result);
+}
+
+int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
         case NODE_ASSIGN:
-            if (n.xop == XOP_ASSIGN_NUM && AssignNumber(c, n, result)) return EXEC_OK;
             return Assign(c, n, result);
         case NODE_CALL:
             return CallFunction(c, n, result);

@@ -88,12 +88,30 @@ namespace {
 // Argument frames: frame 0 holds the slots outside any script; each script call
 // runs on a frame of its own, so saving and restoring the caller's slots is just
 // moving the current-frame pointer. Frames are allocated once and reused.
+//
+// A call must see real 0 in every slot beyond its arguments. Rather than resetting
+// all sixteen slots per call, each frame knows how far it may have been written
+// (`dirty`: slots at and beyond it hold real 0), and a call resets only the slots
+// between its argument count and that mark. Writes beyond the arguments happen
+// only through MarkArgumentSlotsWritten's callers (the argument variables'
+// routines and the executor's direct argument writes), which mark the current
+// frame dirty throughout; a frame given back through the public release is
+// treated the same way, since its user may have written anywhere.
+struct RFrame {
+    RValue slots[MAX_ARGUMENTS];
+    int dirty = 0;
+};
+
 struct RArguments {
-    std::vector<std::unique_ptr<RValue[]>> frames;
-    int top = 0;  // frames in use beyond frame 0
+    std::vector<std::unique_ptr<RFrame>> frames;
+    int top = 0;                // frames in use beyond frame 0
+    RFrame* current = nullptr;  // the frame g_ArgumentSlots points into, for the marks
     int32_t count = 0;
     int32_t script = -1;  // index of the running script
-    RArguments() { frames.emplace_back(new RValue[MAX_ARGUMENTS]); }
+    RArguments() {
+        frames.emplace_back(new RFrame);
+        current = frames[0].get();
+    }
 };
 
 // At namespace scope (constructed before g_ArgumentSlots below, nothing uses it
@@ -117,17 +135,31 @@ bool CheckArgumentCount(const CCode& code, int32_t index, int count) {
 }
 }  // namespace
 
-RValue* g_ArgumentSlots = Arguments().frames[0].get();
+RValue* g_ArgumentSlots = Arguments().frames[0]->slots;
 
 RValue* AcquireArgumentFrame() {
     RArguments& a = Arguments();
-    if (++a.top >= static_cast<int>(a.frames.size())) a.frames.emplace_back(new RValue[MAX_ARGUMENTS]);
-    return a.frames[a.top].get();
+    if (++a.top >= static_cast<int>(a.frames.size())) a.frames.emplace_back(new RFrame);
+    return a.frames[a.top]->slots;
 }
 
 void ReleaseArgumentFrame() {
-    --Arguments().top;
+    RArguments& a = Arguments();
+    a.frames[a.top]->dirty = MAX_ARGUMENTS;
+    --a.top;
 }
+
+void ReleaseArgumentFrameUsed(int count) {
+    RArguments& a = Arguments();
+    RFrame& f = *a.frames[a.top];
+    if (f.dirty < count) f.dirty = count;
+    --a.top;
+}
+
+void MarkArgumentSlotsWritten() {
+    Arguments().current->dirty = MAX_ARGUMENTS;
+}
+
 int32_t ArgumentCount() {
     return Arguments().count;
 }
@@ -138,26 +170,33 @@ std::string RunningScriptName() {
 bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
                      int count) {
     RArguments& a = Arguments();
-    RValue* frame = a.frames[a.top].get();
+    RFrame* frame = a.frames[a.top].get();
     CScript* script = GetScript(index);
     if (!script || !script->s_code) {
-        ReleaseArgumentFrame();
+        ReleaseArgumentFrameUsed(count);
         return false;
     }
-    for (int i = count; i < MAX_ARGUMENTS; ++i) frame[i].Reset();
-    RValue* savedSlots = std::exchange(g_ArgumentSlots, frame);
+    for (int i = count; i < frame->dirty; ++i) frame->slots[i].Reset();
+    frame->dirty = count;
+    RValue* savedSlots = std::exchange(g_ArgumentSlots, frame->slots);
+    RFrame* savedFrame = std::exchange(a.current, frame);
     int32_t savedCount = std::exchange(a.count, count);
     int32_t savedScript = std::exchange(a.script, index);
 
     result.Reset();
-    bool ok = ExecuteCodeValue(self, other, script->s_code.get(), result);
-    if (!ok) SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
-    if (ok && check && ScriptSettings().argumentCheck) ok = CheckArgumentCount(*script->s_code, index, count);
+    CCode* code = script->s_code.get();
+    bool ok = ExecuteCode(self, other, code, result);
+    if (!ok) {
+        result.SetString("ERROR");
+        SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
+    }
+    if (ok && check && ScriptSettings().argumentCheck) ok = CheckArgumentCount(*code, index, count);
 
     g_ArgumentSlots = savedSlots;
+    a.current = savedFrame;
     a.count = savedCount;
     a.script = savedScript;
-    ReleaseArgumentFrame();
+    --a.top;
     return ok;
 }
 

@@ -72,6 +72,12 @@ bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result
 // is followed by exactly one CallScriptFrame or ReleaseArgumentFrame).
 RValue* AcquireArgumentFrame();
 void ReleaseArgumentFrame();
+// Release for a frame whose user wrote only its first `count` slots (the
+// executor, after a built-in call).
+void ReleaseArgumentFrameUsed(int count);
+// Every write to a slot of the current frame beyond the call's arguments goes
+// through a caller of this (so a later call on the frame resets that slot).
+void MarkArgumentSlotsWritten();
 // Runs the script on the frame last acquired (holding `count` arguments) and
 // releases the frame.
 bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, int count);

@@ -147,7 +147,9 @@ class CTreePass {
                 if (IsNumeric(n.items[0])) n.xop = XOP_NUM_PREFIX;
                 return;
             case NODE_ASSIGN:
-                if (n.items[0].xop == XOP_NUM_VAR && IsNumeric(n.items[1])) n.xop = XOP_ASSIGN_NUM;
+                if (!IsNumeric(n.items[1])) return;
+                if (n.items[0].xop == XOP_NUM_VAR) n.xop = XOP_ASSIGN_NUM;
+                if (n.items[0].xop == XOP_NUM_ELEMENT && n.ind == SYM_ASSIGN) n.xop = XOP_ASSIGN_ELEMENT;
                 return;
             default:
                 return;

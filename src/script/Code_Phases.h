@@ -29,13 +29,14 @@ bool TreePass(CCode& code, RToken& root);
 // such subtrees and reports the error, so results never depend on which path ran.
 enum : int32_t {
     XOP_NONE = 0,
-    XOP_CONST_TARGET,  // kind 7 with a constant real target (in ind2) and indices
-    XOP_ASSIGN_NUM,    // assignment of a numeric subtree to an XOP_NUM_VAR variable
-    XOP_NUM_CONST,     // real constant, empty text
-    XOP_NUM_VAR,       // kind 8 variable of locals, self, other, global or an argument
-    XOP_NUM_ELEMENT,   // kind 7 with a constant target and numeric indices
-    XOP_NUM_BINARY,    // operator in ind
-    XOP_NUM_PREFIX,    // operator in ind
+    XOP_CONST_TARGET,    // kind 7 with a constant real target (in ind2) and indices
+    XOP_ASSIGN_NUM,      // assignment of a numeric subtree to an XOP_NUM_VAR variable
+    XOP_ASSIGN_ELEMENT,  // plain assignment of a numeric subtree to an XOP_NUM_ELEMENT
+    XOP_NUM_CONST,       // real constant, empty text
+    XOP_NUM_VAR,         // kind 8 variable of locals, self, other, global or an argument
+    XOP_NUM_ELEMENT,     // kind 7 with a constant target and numeric indices
+    XOP_NUM_BINARY,      // operator in ind
+    XOP_NUM_PREFIX,      // operator in ind
 };
 inline bool IsNumeric(const RToken& n) {
     return n.xop >= XOP_NUM_CONST;

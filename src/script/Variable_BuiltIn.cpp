@@ -35,6 +35,7 @@ bool GetArgumentN(CInstance*, int32_t, RValue& v) {
 }
 template <int N>
 bool SetArgumentN(CInstance*, int32_t, const RValue& v) {
+    MarkArgumentSlotsWritten();
     CopyValue(ArgumentSlots()[N], v);
     return true;
 }
@@ -57,6 +58,7 @@ bool GetArgument(CInstance*, int32_t arr, RValue& v) {
 }
 
 bool SetArgument(CInstance*, int32_t arr, const RValue& v) {
+    MarkArgumentSlotsWritten();
     CopyValue(ArgumentSlots()[ArgumentIndex(arr)], v);
     return true;
 }
