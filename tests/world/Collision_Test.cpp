@@ -337,10 +337,15 @@ struct LogEvents {
     TestList* list = nullptr;
     int stopAfter = INT_MAX;
     int pushEvery = 0;  // move some instances in events, as game code does
+    std::mt19937 rng{7};
     bool Collide(TestInstance& a, TestInstance& b) {
         log.push_back({a.i_id, b.i_id});
         log.push_back({b.i_id, a.i_id});
-        if (pushEvery && int(log.size()) % pushEvery == 0) b.SetPosition(b.i_x + 7, b.i_y - 3);
+        if (pushEvery && int(log.size()) % pushEvery == 0) {
+            // Teleport some instance next to a: new meetings a stale broad phase would miss.
+            TestInstance& t = *list->items[rng() % list->items.size()];
+            t.SetPosition(a.i_x + double(rng() % 8), a.i_y + double(rng() % 8));
+        }
         if (pushEvery && int(log.size()) % (3 * pushEvery) == 0) list->Add(1, a.i_x, a.i_y, a.i_spriteindex);
         return int(log.size()) / 2 < stopAfter;
     }
@@ -420,7 +425,7 @@ TEST_F(RoomTest, GridKeepsTheOrderOfAFullWalk) {
             }
             LogEvents ev;
             ev.list = &scene;
-            ev.pushEvery = 6;
+            ev.pushEvery = 4;
             CCollisionStage<TestList, LogEvents> stage(scene, ev, pass == 0 ? INT_MAX : 0);
             stage.Run({{0, 0}, {0, 1}, {1, 1}});
             logs[pass] = ev.log;
