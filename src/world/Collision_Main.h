@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "script/Code_Value.h"
@@ -321,7 +322,7 @@ int32_t InstancePlace(const L& list, I& self, double x, double y, int32_t obj) {
 }
 
 template <class L, class I>
-bool PlaceMeeting(const L& list, I& self, const I* other, double x, double y, int32_t obj) {
+bool PlaceMeeting(const L& list, I& self, std::type_identity_t<const I*> other, double x, double y, int32_t obj) {
     return InstancePlace(list, self, x, y, ResolveSelfOther(obj, &self, other)) != kObjNoone;
 }
 

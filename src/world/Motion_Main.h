@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "script/Function_Random.h"
 #include "world/Collision_Main.h"
@@ -209,7 +210,7 @@ inline double BoxDistance(const TRect& a, const TRect& b) {
 // The smallest box distance to the candidates, starting from 1000000; a missing
 // candidate, the caller itself and a marked instance add nothing (`self` is 1000000).
 template <class L, class I>
-double DistanceToObject(const L& list, const I& self, const I* other, int32_t obj) {
+double DistanceToObject(const L& list, const I& self, std::type_identity_t<const I*> other, int32_t obj) {
     double best = 1000000;
     auto consider = [&](const I* c) {
         if (c && c != &self && !c->i_marked) best = std::min(best, BoxDistance(self.i_bbox, c->i_bbox));
