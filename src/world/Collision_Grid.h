@@ -27,10 +27,10 @@ class CCollisionGrid {
     int64_t m_x0 = 0, m_y0 = 0;  // room pixel of cell (0, 0)
     int m_shift = 5;             // cell size 1 << m_shift
     int64_t m_nx = 0, m_ny = 0;
-    std::vector<int> m_start;     // per cell, its first slot in m_entries; one more at the end
-    std::vector<int> m_entries;   // entry numbers per cell, ascending
-    std::vector<int> m_big;       // entries spanning too many cells, ascending
-    std::vector<int> m_used;      // every used entry, ascending
-    std::vector<uint32_t> m_seen; // per entry, the query that last returned it
+    std::vector<int> m_start;      // per cell, its first slot in m_entries; one more at the end
+    std::vector<int> m_entries;    // entry numbers per cell, ascending
+    std::vector<int> m_big;        // entries spanning too many cells, ascending
+    std::vector<int> m_used;       // every used entry, ascending
+    std::vector<uint32_t> m_seen;  // per entry, the query that last returned it
     uint32_t m_query = 0;
 };

@@ -110,8 +110,9 @@ bool Collision_Rectangle(const I& inst, bool prec, double x1, double y1, double 
     if (inst.i_marked || !BoxMeets(inst.i_bbox, s)) return false;
     if (!prec) return true;
     RShape sh;
-    return ShapeOf(inst, sh) && sh.mask->CollisionRectangle(inst.i_bbox, sh.at, RoundInt(s.xmin), RoundInt(s.ymin),
-                                                             RoundInt(s.xmax), RoundInt(s.ymax));
+    return ShapeOf(inst, sh) &&
+           sh.mask->CollisionRectangle(inst.i_bbox, sh.at, RoundInt(s.xmin), RoundInt(s.ymin),
+                                       RoundInt(s.xmax), RoundInt(s.ymax));
 }
 
 template <class I>
@@ -174,7 +175,8 @@ bool Collision_Instance(const I& a, const I& b, bool prec) {
     if (&a == &b || a.i_marked || b.i_marked || !BoxesMeet(a, b)) return false;
     if (!prec) return true;
     RShape sa, sb;
-    return ShapeOf(a, sa) && ShapeOf(b, sb) && sa.mask->CollisionMask(a.i_bbox, sa.at, *sb.mask, b.i_bbox, sb.at);
+    return ShapeOf(a, sa) && ShapeOf(b, sb) &&
+           sa.mask->CollisionMask(a.i_bbox, sa.at, *sb.mask, b.i_bbox, sb.at);
 }
 
 // -----------------------------------------------------------------------------
@@ -225,8 +227,10 @@ int32_t CollisionSearch(const L& list, const I* self, int32_t obj, bool notme, T
 }
 
 template <class L, class I>
-int32_t CollisionPointSearch(const L& list, const I* self, double x, double y, int32_t obj, bool prec, bool notme) {
-    return CollisionSearch(list, self, obj, notme, [&](const I& c) { return Collision_Point(c, prec, x, y); });
+int32_t CollisionPointSearch(const L& list, const I* self, double x, double y, int32_t obj, bool prec,
+                             bool notme) {
+    return CollisionSearch(list, self, obj, notme,
+                           [&](const I& c) { return Collision_Point(c, prec, x, y); });
 }
 template <class L, class I>
 int32_t CollisionRectangleSearch(const L& list, const I* self, double x1, double y1, double x2, double y2,
@@ -241,13 +245,13 @@ int32_t CollisionEllipseSearch(const L& list, const I* self, double x1, double y
                            [&](const I& c) { return Collision_Ellipse(c, prec, x1, y1, x2, y2); });
 }
 template <class L, class I>
-int32_t CollisionCircleSearch(const L& list, const I* self, double x, double y, double r, int32_t obj, bool prec,
-                              bool notme) {
+int32_t CollisionCircleSearch(const L& list, const I* self, double x, double y, double r, int32_t obj,
+                              bool prec, bool notme) {
     return CollisionEllipseSearch(list, self, x - r, y - r, x + r, y + r, obj, prec, notme);
 }
 template <class L, class I>
-int32_t CollisionLineSearch(const L& list, const I* self, double x1, double y1, double x2, double y2, int32_t obj,
-                            bool prec, bool notme) {
+int32_t CollisionLineSearch(const L& list, const I* self, double x1, double y1, double x2, double y2,
+                            int32_t obj, bool prec, bool notme) {
     return CollisionSearch(list, self, obj, notme,
                            [&](const I& c) { return Collision_Line(c, prec, x1, y1, x2, y2); });
 }
@@ -260,7 +264,8 @@ int32_t InstancePosition(const L& list, double x, double y, int32_t obj) {
 
 template <class L>
 bool PositionEmpty(const L& list, double x, double y) {
-    return FindCandidate(list, kObjAll, [&](const auto& c) { return Collision_Point(c, true, x, y); }) == nullptr;
+    return FindCandidate(list, kObjAll, [&](const auto& c) { return Collision_Point(c, true, x, y); }) ==
+           nullptr;
 }
 
 template <class L, class I>
@@ -322,7 +327,8 @@ int32_t InstancePlace(const L& list, I& self, double x, double y, int32_t obj) {
 }
 
 template <class L, class I>
-bool PlaceMeeting(const L& list, I& self, std::type_identity_t<const I*> other, double x, double y, int32_t obj) {
+bool PlaceMeeting(const L& list, I& self, std::type_identity_t<const I*> other, double x, double y,
+                  int32_t obj) {
     return InstancePlace(list, self, x, y, ResolveSelfOther(obj, &self, other)) != kObjNoone;
 }
 

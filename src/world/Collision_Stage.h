@@ -10,7 +10,8 @@
 // anything, so until a meeting runs events the grid's candidates in ascending
 // order are exactly the instances a full walk would find. After a meeting the
 // events may have moved, changed or created anything: the rest of that A's walk
-// is a full walk, and the grid is rebuilt for the next A.
+// is a full walk, and before the next A the grid is checked against the boxes
+// and rebuilt when any of them changed.
 #pragma once
 
 #include <algorithm>
@@ -34,9 +35,11 @@ class CCollisionStage {
 
     // Lists with fewer second-object instances than this are walked in full.
     static constexpr int kGridFrom = 48;
+    static constexpr TRect kNoBox{-100000, -100000, -100000, -100000};
 
     // `gridFrom` overrides the list size from which the grid is used.
-    CCollisionStage(const L& list, Ev& ev, int gridFrom = kGridFrom) : m_list(list), m_ev(ev), m_gridFrom(gridFrom) {}
+    CCollisionStage(const L& list, Ev& ev, int gridFrom = kGridFrom)
+        : m_list(list), m_ev(ev), m_gridFrom(gridFrom) {}
 
     // Runs the stage; false when it stopped early for a room change.
     bool Run(const std::vector<TColPair>& pairs) {
@@ -55,7 +58,8 @@ class CCollisionStage {
             if (!a || a->i_marked) continue;
             const int n2 = m_list.ObjNumber(p.obj2);
             const int from = p.obj1 == p.obj2 ? i : 0;
-            if (!(n2 >= m_gridFrom ? WalkWithGrid(*a, p.obj2, from, n2) : Walk(*a, p.obj2, from, n2))) return false;
+            if (!(n2 >= m_gridFrom ? WalkWithGrid(*a, p.obj2, from, n2) : Walk(*a, p.obj2, from, n2)))
+                return false;
         }
         return true;
     }
@@ -69,39 +73,59 @@ class CCollisionStage {
     }
 
     bool WalkWithGrid(I& a, int32_t obj2, int from, int n2) {
+        if (m_gridValid && m_gridStale && !GridStillFits(obj2)) m_gridValid = false;
         if (!m_gridValid) BuildGrid(obj2, n2);
+        m_gridStale = false;
         m_candidates.clear();
         m_grid.Query(a.i_bbox, from, m_candidates);
-        for (int j : m_candidates) {
+        for (size_t k = 0; k < m_candidates.size(); ++k) {
+            const int j = m_candidates[k];
             if (j >= n2) break;
             I* b = m_list.ObjInstance(obj2, j);
             if (!b || !Collision_Instance(a, *b, true)) continue;
-            m_gridValid = false;
             if (!Meet(a, *b)) return false;
-            return Walk(a, obj2, j + 1, n2);
+            if (a.i_marked) return true;
+            // The candidates still hold while every box is unchanged; otherwise
+            // the grid is rebuilt and asked again for the instances after b.
+            if (!GridStillFits(obj2)) {
+                BuildGrid(obj2, n2);
+                m_candidates.clear();
+                m_grid.Query(a.i_bbox, j + 1, m_candidates);
+                k = size_t(-1);
+            }
         }
         // Instances added after the grid was built are not in it.
         return Walk(a, obj2, std::max(from, m_grid.Size()), n2);
     }
 
+    // The box an entry is filed under; instances without a sprite sit at the
+    // far point, where no precise test finds them, and stay out of the grid.
+    static TRect BoxOf(const I* b) { return b ? b->i_bbox : kNoBox; }
+
     void BuildGrid(int32_t obj2, int n2) {
         m_boxes.resize(size_t(n2));
         m_use.assign(size_t(n2), 0);
-        RShape shape;
         for (int j = 0; j < n2; ++j) {
-            const I* b = m_list.ObjInstance(obj2, j);
-            // Instances without a mask never meet precisely; only events can change that.
-            if (!b || b->i_marked || !ShapeOf(*b, shape)) continue;
-            m_boxes[size_t(j)] = b->i_bbox;
-            m_use[size_t(j)] = 1;
+            m_boxes[size_t(j)] = BoxOf(m_list.ObjInstance(obj2, j));
+            m_use[size_t(j)] = m_boxes[size_t(j)] != kNoBox;
         }
         m_grid.Build(m_boxes, m_use);
         m_gridValid = true;
+        m_gridStale = false;
+    }
+
+    // The grid depends on nothing but the boxes: after events it stays valid
+    // when every box is still the one it was filed under.
+    bool GridStillFits(int32_t obj2) const {
+        for (int j = 0; j < m_grid.Size(); ++j) {
+            if (BoxOf(m_list.ObjInstance(obj2, j)) != m_boxes[size_t(j)]) return false;
+        }
+        return true;
     }
 
     bool Try(I& a, I* b) {
         if (!b || !Collision_Instance(a, *b, true)) return true;
-        m_gridValid = false;
+        m_gridStale = true;
         return Meet(a, *b);
     }
 
@@ -134,7 +158,8 @@ class CCollisionStage {
     Ev& m_ev;
     int m_gridFrom;
     CCollisionGrid m_grid;
-    bool m_gridValid = false;
+    bool m_gridValid = false;  // built for the current pair
+    bool m_gridStale = false;  // events ran since the grid was last known to fit
     std::vector<TRect> m_boxes;
     std::vector<uint8_t> m_use;
     std::vector<int> m_candidates;

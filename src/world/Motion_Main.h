@@ -202,8 +202,12 @@ double DistanceToPoint(const I& self, double x, double y) {
 }
 
 inline double BoxDistance(const TRect& a, const TRect& b) {
-    const double dx = a.Right < b.Left ? double(b.Left) - a.Right : a.Left > b.Right ? double(b.Right) - a.Left : 0;
-    const double dy = a.Bottom < b.Top ? double(b.Top) - a.Bottom : a.Top > b.Bottom ? double(b.Bottom) - a.Top : 0;
+    const double dx = a.Right < b.Left   ? double(b.Left) - a.Right
+                      : a.Left > b.Right ? double(b.Right) - a.Left
+                                         : 0;
+    const double dy = a.Bottom < b.Top   ? double(b.Top) - a.Bottom
+                      : a.Top > b.Bottom ? double(b.Bottom) - a.Top
+                                         : 0;
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -222,7 +226,8 @@ double DistanceToObject(const L& list, const I& self, std::type_identity_t<const
     } else if (obj >= kFirstInstanceId) {
         consider(list.Find(obj));
     } else if (obj >= 0) {
-        for (int i = 0, n = list.ObjNumberRecursive(obj); i < n; ++i) consider(list.ObjInstanceRecursive(obj, i));
+        for (int i = 0, n = list.ObjNumberRecursive(obj); i < n; ++i)
+            consider(list.ObjInstanceRecursive(obj, i));
     }
     return best;
 }

@@ -92,7 +92,8 @@ bool TMask::CollisionEllipse(const TRect& box, const RMaskPlace& at, int l, int 
     if (l == r || t == b) return CollisionRectangle(box, at, l, t, r, b);
     const TRect s = Intersect(box, {l, t, r, b});
     if (s.Left > s.Right || s.Top > s.Bottom) return false;
-    const double cx = (double(l) + r) / 2, rx = (double(r) - l) / 2, cy = (double(t) + b) / 2, ry = (double(b) - t) / 2;
+    const double cx = (double(l) + r) / 2, rx = (double(r) - l) / 2, cy = (double(t) + b) / 2,
+                 ry = (double(b) - t) / 2;
     const bool plain = at.Plain();
     const CellMapper map(*this, at);
     for (int64_t x = s.Left; x <= s.Right; ++x) {
@@ -113,7 +114,8 @@ bool TMask::CollisionEllipse(const TRect& box, const RMaskPlace& at, int l, int 
 
 bool TMask::CollisionLine(const TRect& box, const RMaskPlace& at, int x1, int y1, int x2, int y2) const {
     if (x1 == x2 || y1 == y2) {
-        return CollisionRectangle(box, at, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+        return CollisionRectangle(box, at, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                  std::max(y1, y2));
     }
     const CellMapper map(*this, at);
     if (std::abs(int64_t(x2) - x1) < std::abs(int64_t(y2) - y1)) {

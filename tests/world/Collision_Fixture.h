@@ -161,7 +161,8 @@ inline std::unique_ptr<CSprite> ArtSprite(const std::vector<std::vector<std::str
 
 // A sprite of one fully opaque w x h frame with a rectangle mask.
 inline std::unique_ptr<CSprite> BlockSprite(int w, int h, int xorig = 0, int yorig = 0) {
-    return ArtSprite({std::vector<std::string>(size_t(h), std::string(size_t(w), '#'))}, false, xorig, yorig, 1);
+    return ArtSprite({std::vector<std::string>(size_t(h), std::string(size_t(w), '#'))}, false, xorig, yorig,
+                     1);
 }
 
 // Puts sprites into the game's table for the life of a test.

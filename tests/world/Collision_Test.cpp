@@ -80,9 +80,9 @@ TEST_F(CollisionTest, FrameIndexWrapsIntoTheFrames) {
         int px;
         bool hit;
     } cases[] = {
-        {sep, -1, 3, true},   {sep, -1, 0, false}, {sep, 1.7, 1, true}, {sep, 1.7, 2, false},
-        {sep, 9, 1, true},    {sep, NAN, 0, true}, {sep, 1e300, 0, true},
-        {shared, 2, 0, true}, {shared, 2, 3, true},
+        {sep, -1, 3, true},    {sep, -1, 0, false},  {sep, 1.7, 1, true},
+        {sep, 1.7, 2, false},  {sep, 9, 1, true},    {sep, NAN, 0, true},
+        {sep, 1e300, 0, true}, {shared, 2, 0, true}, {shared, 2, 3, true},
     };
     for (const Case& c : cases) {
         TestInstance t = At(c.sprite, 0, 0);
@@ -148,10 +148,18 @@ TEST_F(CollisionTest, ShapeTestsOnADiagonalMask) {
         for (bool prec : {false, true}) {
             bool got = false;
             switch (c.shape) {
-                case Point: got = Collision_Point(t, prec, c.x1, c.y1); break;
-                case Rect: got = Collision_Rectangle(t, prec, c.x1, c.y1, c.x2, c.y2); break;
-                case Ellipse: got = Collision_Ellipse(t, prec, c.x1, c.y1, c.x2, c.y2); break;
-                case Line: got = Collision_Line(t, prec, c.x1, c.y1, c.x2, c.y2); break;
+                case Point:
+                    got = Collision_Point(t, prec, c.x1, c.y1);
+                    break;
+                case Rect:
+                    got = Collision_Rectangle(t, prec, c.x1, c.y1, c.x2, c.y2);
+                    break;
+                case Ellipse:
+                    got = Collision_Ellipse(t, prec, c.x1, c.y1, c.x2, c.y2);
+                    break;
+                case Line:
+                    got = Collision_Line(t, prec, c.x1, c.y1, c.x2, c.y2);
+                    break;
             }
             EXPECT_EQ(got, prec ? c.precise : c.box) << c.name << (prec ? " (precise)" : " (box)");
         }
@@ -175,8 +183,8 @@ TEST_F(CollisionTest, ScaledRotatedAndMirroredMasks) {
         int px, py;
         bool hit;
     } cases[] = {
-        {&turned, 23, 19, true},  {&turned, 23, 15, false}, {&turned, 21, 15, true},
-        {&mirrored, 10, 0, true}, {&mirrored, 8, 0, true},  {&mirrored, 8, 1, false},
+        {&turned, 23, 19, true},  {&turned, 23, 15, false},  {&turned, 21, 15, true},
+        {&mirrored, 10, 0, true}, {&mirrored, 8, 0, true},   {&mirrored, 8, 1, false},
         {&mirrored, 10, 1, true}, {&mirrored, 11, 0, false}, {&mirrored, 6, 0, false},
     };
     for (const Case& c : cases) {
@@ -327,7 +335,9 @@ TEST_F(RoomTest, PositionWalkVisitsEveryCoveringInstance) {
 TEST(CollisionPairs, EitherObjectsEventMakesAPair) {
     // Object 2 is deleted; 0 has an event for 1, 3 for itself.
     auto exists = [](int32_t o) { return o != 2; };
-    auto has = [](int32_t a, int32_t b) { return (a == 0 && b == 1) || (a == 3 && b == 3) || (a == 1 && b == 2); };
+    auto has = [](int32_t a, int32_t b) {
+        return (a == 0 && b == 1) || (a == 3 && b == 3) || (a == 1 && b == 2);
+    };
     EXPECT_EQ(BuildCollisionPairs(4, exists, has), (std::vector<TColPair>{{0, 1}, {3, 3}}));
 }
 

@@ -141,8 +141,9 @@ TEST_F(MotionTest, RandomSnapAndWrap) {
         bool hor, vert;
         double wantX, wantY;
     } wraps[] = {
-        {-1, 5, 0, true, false, 639, 5},   {641, 5, 0, true, false, 1, 5},  {-1, -1, 0, false, true, -1, 479},
-        {-5, 5, 10, true, false, -5, 5},   {-11, 5, 10, true, false, 649, 5}, {320, 500, 0, true, true, 320, 20},
+        {-1, 5, 0, true, false, 639, 5},   {641, 5, 0, true, false, 1, 5},
+        {-1, -1, 0, false, true, -1, 479}, {-5, 5, 10, true, false, -5, 5},
+        {-11, 5, 10, true, false, 649, 5}, {320, 500, 0, true, true, 320, 20},
     };
     for (const Wrap& w : wraps) {
         me.SetPosition(w.x, w.y);
