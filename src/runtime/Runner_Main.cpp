@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "graphics/Graphics_Init.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
@@ -325,7 +326,11 @@ int RunnerMain(int argc, char** argv) {
 
     CreateTempFolder((exeDir / "tempdir.txt").string());
     RegisterUnits();
+    if (!g_RunnerOptions.headless && !g_RunnerOptions.info && !g_RunnerOptions.listFunctions)
+        Install_Load_Window();
     bool ok = RunGame();
+    HideLoadForm();
+    Free_Graphics();
     RemoveTempFolder();
     return ok ? kExitOk : kExitLoadFailed;
 }
