@@ -2,7 +2,7 @@
 //
 // [SECTION] TMask data and record I/O (Sprite_Mask.cpp)
 // [SECTION] Building masks from frames (Sprite_Mask.cpp)
-// The collision scans live beside these once the collision system is built.
+// [SECTION] Collision scans (Sprite_Mask_Scan.cpp)
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,16 @@ class TBitmap32;
 struct TRect {
     int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     bool operator==(const TRect&) const = default;
+};
+
+// Where a mask lies in the room: the instance's rounded position, the sprite
+// origin, the instance scales and its angle in degrees (counter-clockwise).
+struct RMaskPlace {
+    int32_t X = 0, Y = 0;
+    int32_t xo = 0, yo = 0;
+    double sx = 1, sy = 1, angle = 0;
+    // Unscaled and unrotated: cells are plain integer offsets from room pixels.
+    bool Plain() const { return sx == 1 && sy == 1 && angle == 0; }
 };
 
 // Mask kinds and bounding box modes as the editor numbers them.
@@ -44,6 +54,19 @@ class TMask {
     void Merge(const TBitmap32* bmp, int boxMode, int tolerance, int kind, TRect box);
 
     bool operator==(const TMask&) const = default;
+
+    // Collision scans. `box` is the instance bounding box in room pixels and
+    // limits every scan; coordinates are room pixels, rectangles inclusive.
+    bool CollisionPoint(const TRect& box, const RMaskPlace& at, int px, int py) const;
+    bool CollisionRectangle(const TRect& box, const RMaskPlace& at, int l, int t, int r, int b) const;
+    // The ellipse inscribed in (l, t, r, b), its border included.
+    bool CollisionEllipse(const TRect& box, const RMaskPlace& at, int l, int t, int r, int b) const;
+    bool CollisionLine(const TRect& box, const RMaskPlace& at, int x1, int y1, int x2, int y2) const;
+    // Whether a room pixel of both boxes has its cell set in both masks.
+    bool CollisionMask(const TRect& box, const RMaskPlace& at, const TMask& other, const TRect& obox,
+                       const RMaskPlace& oat) const;
+    // The cell a room point falls on, or false when it lies off the grid or on a clear cell.
+    bool CellAt(const RMaskPlace& at, double px, double py) const;
 
   private:
     void Resize(int w, int h);
