@@ -19,6 +19,10 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
+#include "runtime/Event_Run.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+#include "runtime/TimeLine_Run.h"
 #include "runtime/Runner_Container.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
@@ -210,6 +214,7 @@ void RemoveTempFolder() {
 // ---------------------------------------------------------------------------
 
 static std::string g_title = "zandor-run";
+static bool g_gameEndedByFatal = false;
 
 static MessageHandler g_messageHandler;
 
@@ -274,6 +279,9 @@ bool RunGame() {
         return true;
     }
     if (!Prepare()) return false;
+    RunState().throttled = !g_RunnerOptions.unthrottled;
+    RunState().maxSteps = g_RunnerOptions.maxSteps;
+    g_gameEndedByFatal = !PlayGame();
     return true;
 }
 
@@ -286,6 +294,10 @@ bool RunGame() {
 static void RegisterUnits() {
     RegisterBuiltinVariables();
     RegisterScriptFunctions();
+    RegisterEventFunctions();
+    RegisterRoomFunctions();
+    RegisterTimeLineFunctions();
+    RegisterGameFunctions();
     RegisterBuiltinConstants();
 }
 
@@ -322,5 +334,6 @@ int RunnerMain(int argc, char** argv) {
     RegisterUnits();
     bool ok = RunGame();
     RemoveTempFolder();
-    return ok ? kExitOk : kExitLoadFailed;
+    if (!ok) return kExitLoadFailed;
+    return g_gameEndedByFatal ? kExitFatal : kExitOk;
 }
