@@ -115,7 +115,8 @@ void RunOne(const CAction& a, CInstance* self, CInstance* other, RValue& result)
         int32_t id = a.act_functionid;
         if (id >= FUNCTION_EXTENSION_BASE) {
             if (ExtensionHooks().call)
-                ExtensionHooks().call(id - FUNCTION_EXTENSION_BASE, self, other, result, args, p->argumentcount);
+                ExtensionHooks().call(id - FUNCTION_EXTENSION_BASE, self, other, result, args,
+                                      p->argumentcount);
         } else if (id >= FUNCTION_SCRIPT_BASE) {
             CallScript(id - FUNCTION_SCRIPT_BASE, self, other, result, false, args, p->argumentcount);
         } else if (id >= 0 && id < FunctionCount() && FunctionRow(id).f_routine) {

@@ -15,8 +15,8 @@ class CInstance;
 struct REventContext {
     int32_t type = 0;
     int32_t number = 0;
-    int32_t object = -1;  // owner of the running event; a time line index for moments
-    int32_t action = 0;   // index of the action being run
+    int32_t object = -1;    // owner of the running event; a time line index for moments
+    int32_t action = 0;     // index of the action being run
     bool relative = false;  // argument_relative
 };
 REventContext& EventContext();

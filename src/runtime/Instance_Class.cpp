@@ -30,7 +30,13 @@ const CSprite* SpriteOf(int32_t index) {
 }  // namespace
 
 CInstance::CInstance(int32_t id, int32_t objectindex, double x, double y)
-    : i_id(id), i_x(x), i_y(y), i_xstart(x), i_ystart(y), i_xprevious(x), i_yprevious(y),
+    : i_id(id),
+      i_x(x),
+      i_y(y),
+      i_xstart(x),
+      i_ystart(y),
+      i_xprevious(x),
+      i_yprevious(y),
       i_objectindex(objectindex) {
     i_timer.fill(-1);
     i_object = GameData().objects.Get(objectindex);

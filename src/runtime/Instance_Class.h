@@ -100,8 +100,8 @@ class CInstance {
 // destroyed ones are only marked, so list positions stay valid during a stage.
 class CInstanceList {
   public:
-    std::vector<std::unique_ptr<CInstance>> r_instance;        // active, in list order
-    std::vector<std::unique_ptr<CInstance>> r_instance_deact;  // deactivated
+    std::vector<std::unique_ptr<CInstance>> r_instance;             // active, in list order
+    std::vector<std::unique_ptr<CInstance>> r_instance_deact;       // deactivated
     std::vector<std::vector<CInstance*>> r_obj_instance;            // direct, per object id
     std::vector<std::vector<CInstance*>> r_obj_instance_recursive;  // with descendants
 

@@ -15,32 +15,58 @@
 //-----------------------------------------------------------------------------
 std::string KeyName(int code) {
     switch (code) {
-        case 0: return "<no key>";
-        case 1: return "<any key>";
-        case 8: return "<Backspace>";
-        case 9: return "<Tab>";
-        case 13: return "<Enter>";
-        case 16: return "<Shift>";
-        case 17: return "<Ctrl>";
-        case 18: return "<Alt>";
-        case 27: return "<Escape>";
-        case 32: return "<Space>";
-        case 33: return "<Page Up>";
-        case 34: return "<Page Down>";
-        case 35: return "<End>";
-        case 36: return "<Home>";
-        case 37: return "<Left>";
-        case 38: return "<Up>";
-        case 39: return "<Right>";
-        case 40: return "<Down>";
-        case 45: return "<Insert>";
-        case 46: return "<Delete>";
-        case 106: return "Keypad *";
-        case 107: return "Keypad +";
-        case 109: return "Keypad -";
-        case 110: return "Keypad .";
-        case 111: return "Keypad /";
-        default: break;
+        case 0:
+            return "<no key>";
+        case 1:
+            return "<any key>";
+        case 8:
+            return "<Backspace>";
+        case 9:
+            return "<Tab>";
+        case 13:
+            return "<Enter>";
+        case 16:
+            return "<Shift>";
+        case 17:
+            return "<Ctrl>";
+        case 18:
+            return "<Alt>";
+        case 27:
+            return "<Escape>";
+        case 32:
+            return "<Space>";
+        case 33:
+            return "<Page Up>";
+        case 34:
+            return "<Page Down>";
+        case 35:
+            return "<End>";
+        case 36:
+            return "<Home>";
+        case 37:
+            return "<Left>";
+        case 38:
+            return "<Up>";
+        case 39:
+            return "<Right>";
+        case 40:
+            return "<Down>";
+        case 45:
+            return "<Insert>";
+        case 46:
+            return "<Delete>";
+        case 106:
+            return "Keypad *";
+        case 107:
+            return "Keypad +";
+        case 109:
+            return "Keypad -";
+        case 110:
+            return "Keypad .";
+        case 111:
+            return "Keypad /";
+        default:
+            break;
     }
     if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) return std::string(1, char(code)) + "-key";
     if (code >= 96 && code <= 105) return "Keypad " + std::to_string(code - 96);
@@ -49,10 +75,10 @@ std::string KeyName(int code) {
 }
 
 static std::string MouseName(int n) {
-    static const char* const kNames[] = {"Left Button",     "Right Button",   "Middle Button",
-                                         "No Button",       "Left Pressed",   "Right Pressed",
-                                         "Middle Pressed",  "Left Released",  "Right Released",
-                                         "Middle Released", "Mouse Enter",    "Mouse Leave"};
+    static const char* const kNames[] = {"Left Button",     "Right Button",  "Middle Button",
+                                         "No Button",       "Left Pressed",  "Right Pressed",
+                                         "Middle Pressed",  "Left Released", "Right Released",
+                                         "Middle Released", "Mouse Enter",   "Mouse Leave"};
     if (n >= 0 && n < 12) return kNames[n];
     static const char* const kDirs[] = {"Left", "Right", "Up", "Down"};
     for (int j = 0; j < 2; ++j) {
@@ -61,9 +87,10 @@ static std::string MouseName(int n) {
         if (n >= base && n < base + 4) return stick + kDirs[n - base];
         if (n >= base + 5 && n < base + 13) return stick + "Button " + std::to_string(n - base - 4);
     }
-    static const char* const kGlobal[] = {"Glob Left Button",    "Glob Right Button",   "Glob Middle Button",
-                                          "Glob Left Pressed",   "Glob Right Pressed",  "Glob Middle Pressed",
-                                          "Glob Left Released",  "Glob Right Released", "Glob Middle Released"};
+    static const char* const kGlobal[] = {
+        "Glob Left Button",   "Glob Right Button",   "Glob Middle Button",
+        "Glob Left Pressed",  "Glob Right Pressed",  "Glob Middle Pressed",
+        "Glob Left Released", "Glob Right Released", "Glob Middle Released"};
     if (n >= 50 && n <= 58) return kGlobal[n - 50];
     if (n == 60) return "Mouse Wheel Up";
     if (n == 61) return "Mouse Wheel Down";
@@ -71,9 +98,9 @@ static std::string MouseName(int n) {
 }
 
 static std::string OtherName(int n) {
-    static const char* const kNames[] = {"Outside Room", "Intersect Boundary", "Game Start", "Game End",
-                                         "Room Start",   "Room End",           "No More Lives", "Animation End",
-                                         "End Of Path",  "No More Health"};
+    static const char* const kNames[] = {
+        "Outside Room", "Intersect Boundary", "Game Start",    "Game End",    "Room Start",
+        "Room End",     "No More Lives",      "Animation End", "End Of Path", "No More Health"};
     if (n >= 0 && n < 10) return kNames[n];
     if (n >= 10 && n <= 25) return "User Defined " + std::to_string(n - 10);
     if (n == 30) return "Close Button";
@@ -88,25 +115,36 @@ std::string ObjectName(int32_t object) {
 
 std::string EventName(int type, int number) {
     switch (type) {
-        case EV_CREATE: return "Create Event";
-        case EV_DESTROY: return "Destroy Event";
-        case EV_ALARM: return "Alarm Event for alarm " + std::to_string(number);
+        case EV_CREATE:
+            return "Create Event";
+        case EV_DESTROY:
+            return "Destroy Event";
+        case EV_ALARM:
+            return "Alarm Event for alarm " + std::to_string(number);
         case EV_STEP: {
             const char* prefix = number == 0 ? "" : number == 1 ? "Begin" : number == 2 ? "End" : "<unknown>";
             return std::string(prefix) + " Step Event";
         }
-        case EV_COLLISION: return "Collision Event with object " + ObjectName(number);
-        case EV_KEYBOARD: return "Keyboard Event for " + KeyName(number) + " Key";
-        case EV_MOUSE: return "Mouse Event for " + MouseName(number);
-        case EV_OTHER: return "Other Event: " + OtherName(number);
-        case EV_DRAW: return "Draw Event";
-        case EV_KEYPRESS: return "Key Press Event for " + KeyName(number) + " Key";
-        case EV_KEYRELEASE: return "Key Release Event for " + KeyName(number) + " Key";
+        case EV_COLLISION:
+            return "Collision Event with object " + ObjectName(number);
+        case EV_KEYBOARD:
+            return "Keyboard Event for " + KeyName(number) + " Key";
+        case EV_MOUSE:
+            return "Mouse Event for " + MouseName(number);
+        case EV_OTHER:
+            return "Other Event: " + OtherName(number);
+        case EV_DRAW:
+            return "Draw Event";
+        case EV_KEYPRESS:
+            return "Key Press Event for " + KeyName(number) + " Key";
+        case EV_KEYRELEASE:
+            return "Key Release Event for " + KeyName(number) + " Key";
         case EV_TRIGGER: {
             const CTrigger* t = GameData().triggers.Get(number);
             return "Trigger Event: " + (t ? GameData().triggers.Name(number) : std::string("<Deleted>"));
         }
-        default: return "<Unknown Event>";
+        default:
+            return "<Unknown Event>";
     }
 }
 
@@ -190,12 +228,18 @@ int ListSize(int type) {
     switch (type) {
         case EV_CREATE:
         case EV_DESTROY:
-        case EV_DRAW: return 1;
-        case EV_ALARM: return 13;
-        case EV_STEP: return 17;
-        case EV_COLLISION: return 0;  // collisions use the pair list
-        case EV_TRIGGER: return GameData().triggers.Count();
-        default: return 129;
+        case EV_DRAW:
+            return 1;
+        case EV_ALARM:
+            return 13;
+        case EV_STEP:
+            return 17;
+        case EV_COLLISION:
+            return 0;  // collisions use the pair list
+        case EV_TRIGGER:
+            return GameData().triggers.Count();
+        default:
+            return 129;
     }
 }
 }  // namespace

@@ -109,8 +109,9 @@ void InstanceCreationCode(CInstance* inst, const std::string& roomName) {
     bool compiled = false;
     std::string msg;
     if (RunCreationCode(inst->i_initcode, inst, compiled, msg)) return;
-    ReportError(std::string(compiled ? "EXECUTION" : "COMPILATION") + " ERROR in creation code for instance " +
-                    std::to_string(inst->i_id) + " in room " + roomName + "\r" + msg,
+    ReportError(std::string(compiled ? "EXECUTION" : "COMPILATION") +
+                    " ERROR in creation code for instance " + std::to_string(inst->i_id) + " in room " +
+                    roomName + "\r" + msg,
                 false);
 }
 
@@ -273,7 +274,8 @@ void ForTarget(int32_t target, CInstance* self, CInstance* other, F f) {
             if (Live(list.At(k)) && !f(list.At(k))) return;
     } else if (target >= 0 && target < 100000) {
         for (int k = 0, n = list.ObjNumberRecursive(target); k < n; ++k)
-            if (Live(list.ObjInstanceRecursive(target, k)) && !f(list.ObjInstanceRecursive(target, k))) return;
+            if (Live(list.ObjInstanceRecursive(target, k)) && !f(list.ObjInstanceRecursive(target, k)))
+                return;
     } else if (target >= 100000) {
         if (CInstance* i = list.Find(target); Live(i)) f(i);
     }

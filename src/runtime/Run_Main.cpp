@@ -376,7 +376,11 @@ bool StartGame() {
     RunLibraryInitCode();
     if (ErrorTerminating()) return false;
     ResetLiveRooms();
-    if (GameData().roomOrder.empty()) return false;
+    // A game without a playable first room would only spin: it ends at once.
+    if (GameData().roomOrder.empty() || !GameData().rooms.Exists(GameData().roomOrder.front())) {
+        std::fprintf(stderr, "zandor-run: the game has no first room to play\n");
+        return false;
+    }
     GotoRoom(GameData().roomOrder.front(), true);
     return true;
 }
@@ -425,6 +429,7 @@ void Loop() {
     StartClock();
     int64_t t = Now(), mark = t;
     int32_t frames = 0;
+    int64_t iterations = 0;
     run.fps = 0;
     PumpMessages();
     while (run.running && !run.paused) {
@@ -446,7 +451,8 @@ void Loop() {
                 mark = t;
             }
             ++frames;
-            if (run.maxSteps >= 0 && run.stepCounter >= run.maxSteps && g_RoomChangeCode != ROOM_CHANGE_FATAL)
+            // --max-steps counts loop iterations: a step cut short by a room change counts too.
+            if (run.maxSteps >= 0 && ++iterations >= run.maxSteps && g_RoomChangeCode != ROOM_CHANGE_FATAL)
                 g_RoomChangeCode = ROOM_CHANGE_END;
             HandleRoomChange();
             PumpMessages();

@@ -27,8 +27,8 @@ struct RRunState {
     int32_t fps = 0;
     int64_t stepCounter = 0;
     bool automaticDraw = true;
-    bool throttled = true;   // false: no room-speed wait
-    int64_t maxSteps = -1;   // >= 0: the game ends after that many steps
+    bool throttled = true;  // false: no room-speed wait
+    int64_t maxSteps = -1;  // >= 0: the game ends after that many steps
     bool endedByFatal = false;
 };
 RRunState& RunState();

@@ -113,7 +113,8 @@ void TimeLineStage() {
     CInstanceList& list = Instances::Current();
     for (int i = 0; i < list.Count() && !RoomChangePending(); ++i) {
         CInstance* inst = list.At(i);
-        if (inst->i_marked || inst->i_timelineindex < 0 || !inst->i_timelinerunning || inst->i_timelinespeed == 0)
+        if (inst->i_marked || inst->i_timelineindex < 0 || !inst->i_timelinerunning ||
+            inst->i_timelinespeed == 0)
             continue;
         const int32_t index = inst->i_timelineindex;
         const CTimeLine* t = GameData().timelines.Get(index);
@@ -124,13 +125,15 @@ void TimeLineStage() {
             inst->i_timelineposition += speed;
             int e = FindLarger(*t, inst->i_timelineposition);
             for (int m = b; m < e; ++m) RunMoment(inst, index, m);
-            if (inst->i_timelineloop && t->s_step.back() < inst->i_timelineposition) inst->i_timelineposition = 0;
+            if (inst->i_timelineloop && t->s_step.back() < inst->i_timelineposition)
+                inst->i_timelineposition = 0;
         } else {
             int b = FindSmaller(*t, inst->i_timelineposition);
             inst->i_timelineposition += speed;
             int e = FindSmaller(*t, inst->i_timelineposition);
             for (int m = b; m > e; --m) RunMoment(inst, index, m);
-            if (inst->i_timelineloop && inst->i_timelineposition < 0) inst->i_timelineposition = t->s_step.back();
+            if (inst->i_timelineloop && inst->i_timelineposition < 0)
+                inst->i_timelineposition = t->s_step.back();
         }
     }
 }
