@@ -68,9 +68,15 @@ std::string KeyName(int code) {
         default:
             break;
     }
-    if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) return std::string(1, char(code)) + "-key";
-    if (code >= 96 && code <= 105) return "Keypad " + std::to_string(code - 96);
-    if (code >= 112 && code <= 123) return "F" + std::to_string(code - 111);
+    if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) {
+        std::string name(1, char(code));
+        name += "-key";
+        return name;
+    }
+    // Appending to a named string (not "F" + ...) keeps GCC's -Wrestrict quiet.
+    std::string name;
+    if (code >= 96 && code <= 105) return name.append("Keypad ").append(std::to_string(code - 96));
+    if (code >= 112 && code <= 123) return name.append("F").append(std::to_string(code - 111));
     return "<unknown>";
 }
 
@@ -123,7 +129,9 @@ std::string EventName(int type, int number) {
             return "Alarm Event for alarm " + std::to_string(number);
         case EV_STEP: {
             const char* prefix = number == 0 ? "" : number == 1 ? "Begin" : number == 2 ? "End" : "<unknown>";
-            return std::string(prefix) + " Step Event";
+            std::string name = prefix;
+            name += " Step Event";
+            return name;
         }
         case EV_COLLISION:
             return "Collision Event with object " + ObjectName(number);
