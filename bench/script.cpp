@@ -1,7 +1,8 @@
 // The script language against Lua 5.4 on five programs: each program exists as
 // bench/script/<name>.txt (ours, run in-process) and bench/lua/<name>.lua (run by
 // the lua5.4 binary). Prints the best of three wall-clock times and the ratio
-// ours / Lua; the goal is a ratio of at most 2.
+// ours / Lua; the goal is a ratio of at most 2. With a program name as argument it
+// runs only ours, once.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +67,7 @@ double RunLua(const std::string& name) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     RegisterBuiltinVariables();
     RegisterBuiltinConstants();
     RegisterScriptFunctions();
@@ -74,6 +75,15 @@ int main() {
     AddScript("fib", "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2);");
     AddScript("add", "return argument0 + argument1;");
     if (!CompileScripts()) return 1;
+
+    // `bench_script <program>` runs only our side of one program, once (for
+    // instruction counts under a profiler).
+    if (argc > 1) {
+        std::string result;
+        double ours = RunOurs(argv[1], result);
+        std::printf("%s %.1f ms   %s\n", argv[1], ours * 1000, result.c_str());
+        return 0;
+    }
 
     std::printf("%-10s %12s %12s %8s   %s\n", "program", "ours (ms)", "lua (ms)", "ratio", "result");
     bool allWithinGoal = true;

@@ -15,6 +15,7 @@
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace {
@@ -70,10 +71,7 @@ double Play(int count, int steps) {
 
 int main() {
     RegisterBuiltinVariables();
-    RegisterScriptFunctions();
-    RegisterEventFunctions();
-    RegisterRoomFunctions();
-    RegisterGameFunctions();
+    RegisterAllFunctions();
     RegisterBuiltinConstants();
     struct Case {
         int count, steps;

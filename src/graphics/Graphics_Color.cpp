@@ -71,8 +71,9 @@ double make_color_hsv(double h, double s, double v) {
                 break;
         }
     }
-    auto byte = [](double x) { return int64_t(std::trunc(x * 255.0)); };
-    return double(byte(r) + 256 * byte(g) + 65536 * byte(b));
+    // In doubles: hostile arguments give huge channels, never an integer overflow.
+    auto byte = [](double x) { return std::trunc(x * 255.0); };
+    return byte(r) + 256.0 * byte(g) + 65536.0 * byte(b);
 }
 
 // Integer division and remainder truncate toward zero, so negative colours give

@@ -6,6 +6,7 @@
 #include "runtime/Support_Stream.h"
 
 void CSprite::Clear() {
+    FreeTexture();
     *this = CSprite();
 }
 

@@ -413,6 +413,10 @@ void Device::SetSwapInterval(int interval) {
     m_context->SetSwapInterval(interval);
 }
 
+void Device::SetBandColor(uint32_t argb) {
+    m_context->SetBandColor(argb);
+}
+
 void Device::Finish() {
     glFinish();
 }

@@ -82,6 +82,8 @@ class Device {
     bool ReadPixels(int x, int y, int w, int h, uint32_t* out);
     bool Present(int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh, bool linear);
     void SetSwapInterval(int interval);
+    // The colour Present gives the window outside the destination rectangle.
+    void SetBandColor(uint32_t argb);
     // Waits until the GPU has finished every command (benchmarks, captures).
     void Finish();
 

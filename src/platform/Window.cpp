@@ -9,6 +9,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -20,11 +21,12 @@ namespace {
 // The device's framebuffer keeps rows from the top; the window's default
 // framebuffer counts rows from the bottom, so the blit flips.
 void BlitToWindow(unsigned read_fbo, int win_h, int sx, int sy, int sw, int sh, int dx, int dy, int dw,
-                  int dh, bool linear) {
+                  int dh, bool linear, uint32_t band) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
+    glClearColor(float((band >> 16) & 255) / 255.0f, float((band >> 8) & 255) / 255.0f,
+                 float(band & 255) / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glBlitFramebuffer(sx, sy, sx + sw, sy + sh, dx, win_h - dy, dx + dw, win_h - dy - dh, GL_COLOR_BUFFER_BIT,
                       linear ? GL_LINEAR : GL_NEAREST);
@@ -41,7 +43,7 @@ class SdlContext : public GLContext {
                  bool linear) override {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
-        BlitToWindow(read_fbo, h, sx, sy, sw, sh, dx, dy, dw, dh, linear);
+        BlitToWindow(read_fbo, h, sx, sy, sw, sh, dx, dy, dw, dh, linear, m_band);
         SDL_GL_SwapWindow(m_window);
         return glGetError() == GL_NO_ERROR;
     }
@@ -56,6 +58,7 @@ class SdlWindow : public Window {
   public:
     explicit SdlWindow(SDL_Window* w) : m_window(w) {}
     ~SdlWindow() override {
+        if (m_cursor) SDL_FreeCursor(m_cursor);
         SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -83,9 +86,55 @@ class SdlWindow : public Window {
     void SetCaption(const std::string& text) override { SDL_SetWindowTitle(m_window, text.c_str()); }
     bool PumpEvents() override {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) m_open = false;
+            if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(m_window)) continue;
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_on_paint) m_on_paint();
+            if ((e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) &&
+                m_on_resized)
+                m_on_resized();
+        }
         return m_open;
+    }
+    RWindowRect GetClientRect() const override {
+        RWindowRect r;
+        SDL_GetWindowPosition(m_window, &r.x, &r.y);
+        SDL_GetWindowSize(m_window, &r.w, &r.h);
+        return r;
+    }
+    void SetClientRect(const RWindowRect& r) override {
+        SDL_SetWindowSize(m_window, std::max(r.w, 1), std::max(r.h, 1));
+        SDL_SetWindowPosition(m_window, r.x, r.y);
+    }
+    void SetBorder(bool border, bool sizeable) override {
+        SDL_SetWindowBordered(m_window, border ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(m_window, border && sizeable ? SDL_TRUE : SDL_FALSE);
+    }
+    void SetFullscreen(bool on) override {
+        SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    void SetVisible(bool on) override {
+        if (on) {
+            SDL_ShowWindow(m_window);
+        } else {
+            SDL_HideWindow(m_window);
+        }
+    }
+    bool Visible() const override { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0; }
+    void SetStayOnTop(bool on) override { SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE); }
+    void SetMinimumClientSize(int w, int h) override {
+        SDL_SetWindowMinimumSize(m_window, std::max(w, 1), std::max(h, 1));
+    }
+    void SetCursor(int cursor) override {
+        if (cursor == -1) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        SDL_SystemCursor id = SystemCursor(cursor);
+        if (m_cursor) SDL_FreeCursor(m_cursor);
+        m_cursor = SDL_CreateSystemCursor(id);
+        if (m_cursor) SDL_SetCursor(m_cursor);
+        SDL_ShowCursor(SDL_ENABLE);
     }
     void GetMouseGlobal(int& x, int& y) override { SDL_GetGlobalMouseState(&x, &y); }
     void SetMouseGlobal(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
@@ -98,7 +147,42 @@ class SdlWindow : public Window {
     void SetClipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
 
   private:
+    // The nearest of the platform's cursors to each cursor constant.
+    static SDL_SystemCursor SystemCursor(int cursor) {
+        switch (cursor) {
+            case -3:
+                return SDL_SYSTEM_CURSOR_CROSSHAIR;
+            case -4:
+                return SDL_SYSTEM_CURSOR_IBEAM;
+            case -6:
+                return SDL_SYSTEM_CURSOR_SIZENESW;
+            case -7:
+            case -15:
+                return SDL_SYSTEM_CURSOR_SIZENS;
+            case -8:
+                return SDL_SYSTEM_CURSOR_SIZENWSE;
+            case -9:
+            case -14:
+                return SDL_SYSTEM_CURSOR_SIZEWE;
+            case -11:
+            case -17:
+                return SDL_SYSTEM_CURSOR_WAIT;
+            case -13:
+            case -18:
+                return SDL_SYSTEM_CURSOR_NO;
+            case -19:
+                return SDL_SYSTEM_CURSOR_WAITARROW;
+            case -21:
+                return SDL_SYSTEM_CURSOR_HAND;
+            case -22:
+                return SDL_SYSTEM_CURSOR_SIZEALL;
+            default:
+                return SDL_SYSTEM_CURSOR_ARROW;
+        }
+    }
+
     SDL_Window* m_window;
+    SDL_Cursor* m_cursor = nullptr;
     bool m_open = true;
 };
 
@@ -174,14 +258,15 @@ std::unique_ptr<GLContext> CreateSurfacelessContext(std::string& error) {
 
 class HeadlessWindow : public Window {
   public:
-    explicit HeadlessWindow(RDisplayMode desktop) : m_desktop(desktop) {}
+    explicit HeadlessWindow(RDisplayMode desktop)
+        : m_desktop(desktop), m_client{0, 0, desktop.width, desktop.height} {}
     std::unique_ptr<GLContext> CreateContext(std::string& error) override {
         return CreateSurfacelessContext(error);
     }
     RDisplayMode DesktopMode() const override { return m_desktop; }
     void ClientSize(int& w, int& h) const override {
-        w = m_desktop.width;
-        h = m_desktop.height;
+        w = m_client.w;
+        h = m_client.h;
     }
     void SetCaption(const std::string&) override {}
     bool PumpEvents() override { return true; }
@@ -195,9 +280,31 @@ class HeadlessWindow : public Window {
     }
     std::string GetClipboard() override { return m_clipboard; }
     void SetClipboard(const std::string& text) override { m_clipboard = text; }
+    RWindowRect GetClientRect() const override { return m_client; }
+    void SetClientRect(const RWindowRect& r) override {
+        m_client = r;
+        m_client.w = std::max(m_client.w, m_min_w);
+        m_client.h = std::max(m_client.h, m_min_h);
+        if (m_on_resized) m_on_resized();
+    }
+    void SetBorder(bool, bool) override {}
+    void SetFullscreen(bool on) override {
+        if (on) SetClientRect({0, 0, m_desktop.width, m_desktop.height});
+    }
+    void SetVisible(bool on) override { m_visible = on; }
+    bool Visible() const override { return m_visible; }
+    void SetStayOnTop(bool) override {}
+    void SetMinimumClientSize(int w, int h) override {
+        m_min_w = w;
+        m_min_h = h;
+    }
+    void SetCursor(int) override {}
 
   private:
     RDisplayMode m_desktop;
+    RWindowRect m_client;
+    int m_min_w = 0, m_min_h = 0;
+    bool m_visible = false;
     std::string m_clipboard;
     int m_mouse_x = 0, m_mouse_y = 0;
 };
@@ -215,7 +322,7 @@ std::unique_ptr<Window> Window::CreateSDL(const std::string& title, int width, i
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                     height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+                                     height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (w == nullptr) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,16 @@ class GLContext {
                          bool linear) = 0;
     // 0 = no vertical-blank wait, 1 = wait. Headless ignores it.
     virtual void SetSwapInterval(int interval) = 0;
+    // The colour of the window area outside the copied rectangle (0xAARRGGBB).
+    void SetBandColor(uint32_t argb) { m_band = argb; }
+
+  protected:
+    uint32_t m_band = 0xFF000000;
+};
+
+// A rectangle in desktop coordinates.
+struct RWindowRect {
+    int x = 0, y = 0, w = 0, h = 0;
 };
 
 struct RDisplayMode {
@@ -36,7 +47,7 @@ struct RDisplayMode {
 class Window {
   public:
     virtual ~Window() = default;
-    // A visible SDL2 window of the given client size, or null with `error` set.
+    // A hidden SDL2 window of the given client size, or null with `error` set.
     static std::unique_ptr<Window> CreateSDL(const std::string& title, int width, int height,
                                              std::string& error);
     // No window; rendering goes to an offscreen context. `desktop` is the
@@ -58,6 +69,28 @@ class Window {
 
     virtual std::string GetClipboard() = 0;
     virtual void SetClipboard(const std::string& text) = 0;
+
+    //---- Window management (the headless window only remembers the state) ----
+    // The client area in desktop coordinates.
+    virtual RWindowRect GetClientRect() const = 0;
+    virtual void SetClientRect(const RWindowRect& r) = 0;
+    // Border: none, fixed, or sizeable. Border icons are left to the window manager.
+    virtual void SetBorder(bool border, bool sizeable) = 0;
+    virtual void SetFullscreen(bool on) = 0;
+    virtual void SetVisible(bool on) = 0;
+    virtual bool Visible() const = 0;
+    virtual void SetStayOnTop(bool on) = 0;
+    virtual void SetMinimumClientSize(int w, int h) = 0;
+    // A cursor constant of the script language (0 default, -1 none, -2 ... -22).
+    virtual void SetCursor(int cursor) = 0;
+    // Called from PumpEvents: the window needs painting / its client area changed.
+    void SetHandlers(std::function<void()> paint, std::function<void()> resized) {
+        m_on_paint = std::move(paint);
+        m_on_resized = std::move(resized);
+    }
+
+  protected:
+    std::function<void()> m_on_paint, m_on_resized;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <thread>
 
+#include "graphics/Graphics_Init.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
@@ -582,14 +583,15 @@ bool PrepareSounds() {
     return true;
 }  // the sound system (not built yet)
 bool InitGraphics() {
-    return true;
-}  // graphics start-up (not built yet)
+    return Init_Graphics();
+}
 bool AttachInput() {
     return true;
 }  // input handlers (not built yet)
 bool HideLoadingWindow() {
+    HideLoadForm();
     return true;
-}  // start-up's loading window
+}
 
 struct PrepareStep {
     int percent;  // -1: no progress report

@@ -525,6 +525,11 @@ void RegisterEventFunctions() {
         {"event_perform_object", F_EventPerformObject, 3},
         {"event_user", F_EventUser, 1},
         {"event_inherited", F_EventInherited, 0},
+    });
+}
+
+void RegisterObjectFunctions() {
+    AddFunctions({
         {"object_exists", F_ObjectExists, 1},
         {"object_get_name", F_ObjectGetName, 1},
         {"object_name", F_ObjectGetName, 1},

@@ -55,6 +55,9 @@ int ResolveActionFunction(const std::string& name);
 // Code_Error's hooks by RegisterEventFunctions).
 void InstallErrorContext();
 
-// event_perform, event_perform_object, event_user, event_inherited, and the
-// object resource functions.
+// event_perform, event_perform_object, event_user, event_inherited (and the
+// action function resolver and the error context).
 void RegisterEventFunctions();
+// object_exists, object_get_*, object_set_*, object_add, object_delete,
+// object_event_clear, object_event_add.
+void RegisterObjectFunctions();

@@ -167,8 +167,8 @@ void GotoRoom(int32_t index, bool gameStart) {
     if (firstVisit) RoomCreationCode(room, roomName);
     PerformEventAll(EV_OTHER, EV_ROOM_START);
     if (!RoomChangePending() && RunState().automaticDraw) {
-        DrawRoom();
-        ShowFrame();
+        RunDrawRoom();
+        RunShowFrame();
         g_TransitionKind = 0;
     }
 }
@@ -394,6 +394,11 @@ void RegisterRoomFunctions() {
         {"room_previous", F_RoomPrevious, 1},
         {"room_next", F_RoomNext, 1},
         {"room_restart", F_RoomRestart, 0},
+    });
+}
+
+void RegisterRoomResourceFunctions() {
+    AddFunctions({
         {"room_exists", F_RoomExists, 1},
         {"room_get_name", F_RoomGetName, 1},
         {"room_name", F_RoomGetName, 1},

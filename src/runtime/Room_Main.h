@@ -53,5 +53,7 @@ void RequestRoom(int32_t room);
 
 extern int32_t g_TransitionKind;
 
-// instance_* and room_* functions of this unit.
+// instance_create ... instance_number, room_goto ... room_restart.
 void RegisterRoomFunctions();
+// room_exists, room_get_name, room_name.
+void RegisterRoomResourceFunctions();

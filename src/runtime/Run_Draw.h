@@ -12,5 +12,5 @@ struct RDrawHooks {
 RDrawHooks& DrawHooks();
 
 // Calls the hooks when installed.
-void DrawRoom();
-void ShowFrame();
+void RunDrawRoom();
+void RunShowFrame();

@@ -48,10 +48,10 @@ RDrawHooks& DrawHooks() {
     static RDrawHooks h;
     return h;
 }
-void DrawRoom() {
+void RunDrawRoom() {
     if (DrawHooks().drawRoom) DrawHooks().drawRoom();
 }
-void ShowFrame() {
+void RunShowFrame() {
     if (DrawHooks().showFrame) DrawHooks().showFrame();
 }
 
@@ -332,7 +332,7 @@ void Step() {
     if (RoomChangePending()) return;
     if (WorldHooks().particleStep) WorldHooks().particleStep();
     list.RemoveMarked();
-    if (RunState().automaticDraw) DrawRoom();
+    if (RunState().automaticDraw) RunDrawRoom();
     room->ScrollBackground();
     Animate(list);
     ++RunState().stepCounter;
@@ -435,7 +435,7 @@ void Loop() {
     while (run.running && !run.paused) {
         try {
             Step();
-            if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) ShowFrame();
+            if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) RunShowFrame();
             int64_t now = Now();
             if (now < t) t = now;
             CLiveRoom* room = CurrentRoom();

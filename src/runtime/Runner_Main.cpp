@@ -16,18 +16,16 @@
 #include <random>
 #include <sstream>
 
+#include "graphics/Graphics_Init.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
-#include "runtime/Event_Run.h"
-#include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Container.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
-#include "runtime/TimeLine_Run.h"
-#include "script/Code_Function.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
@@ -293,11 +291,7 @@ bool RunGame() {
 // tables before any game code is compiled.
 static void RegisterUnits() {
     RegisterBuiltinVariables();
-    RegisterScriptFunctions();
-    RegisterEventFunctions();
-    RegisterRoomFunctions();
-    RegisterTimeLineFunctions();
-    RegisterGameFunctions();
+    RegisterAllFunctions();
     RegisterBuiltinConstants();
 }
 
@@ -310,6 +304,11 @@ int RunnerMain(int argc, char** argv) {
         return status;
     }
     Platform_SetHeadless(g_RunnerOptions.headless);
+    if (g_RunnerOptions.listFunctions) {
+        RegisterUnits();
+        PrintFunctionTable(std::cout);
+        return kExitOk;
+    }
 
     const fs::path exeDir = fs::path(Platform_ExecutablePath()).parent_path();
     SetTrace(TraceSwitch(std::getenv("PBLOG_TRACE"), args), (exeDir / "Trace.log").string());
@@ -332,7 +331,11 @@ int RunnerMain(int argc, char** argv) {
 
     CreateTempFolder((exeDir / "tempdir.txt").string());
     RegisterUnits();
+    if (!g_RunnerOptions.headless && !g_RunnerOptions.info && !g_RunnerOptions.listFunctions)
+        Install_Load_Window();
     bool ok = RunGame();
+    HideLoadForm();
+    Free_Graphics();
     RemoveTempFolder();
     if (!ok) return kExitLoadFailed;
     return g_gameEndedByFatal ? kExitFatal : kExitOk;

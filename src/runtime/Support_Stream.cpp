@@ -14,7 +14,6 @@
 #include <array>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "graphics/BM32_Bitmap.h"
 
@@ -35,10 +34,13 @@ void CStream::WriteBytes(const void* src, size_t count) {
 }
 
 bool CStream::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return false;
+    std::streamoff size = f.tellg();
+    if (size < 0) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    f.seekg(0);
+    if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
     m_data = std::move(bytes);
     m_pos = 0;
     return true;

@@ -20,6 +20,7 @@
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
 #include "script/Code_Operator.h"
+#include "script/Code_Phases.h"
 #include "script/Code_Settings.h"
 #include "script/Variable_Class.h"
 #include "script/Variable_Main.h"
@@ -88,29 +89,44 @@ struct RRef {
     int32_t arr;
 };
 
+bool EvalNum(RExecContext& c, const RToken& n, double& out);
+inline bool NumOperand(RExecContext& c, const RToken& n, double& out);
+
+// One array index: a real rounded to 0 .. 31999.
+int Index(RExecContext& c, const RToken& ix, int64_t& k) {
+    double d;
+    if (!IsNumeric(ix) || !NumOperand(c, ix, d)) {
+        RValue v;
+        int rc = Eval(c, ix, v);
+        if (rc) return rc;
+        if (!v.IsReal()) return Fail(c, ix.position, "Wrong type of array index");
+        d = v.val;
+    }
+    k = RoundInt64(d);
+    if (k < 0) return Fail(c, ix.position, "Negative array index");
+    if (k >= ARRAY_ROW) return Fail(c, ix.position, "Array index >= 32000");
+    return EXEC_OK;
+}
+
 int ResolveRef(RExecContext& c, const RToken& n, RRef& ref) {
     if (n.kind == NODE_VAR_CONST) {
         ref.target = n.ind2;
         ref.arr = 0;
         return EXEC_OK;
     }
-    RValue v;
-    const RToken& t = n.items[0];
-    int rc = Eval(c, t, v);
-    if (rc) return rc;
-    if (!v.IsReal()) return Fail(c, t.position, "Wrong type of variable index");
-    ref.target = RoundInt(v.val);
-    int64_t idx[2] = {0, 0};
-    for (int i = 1; i < n.itemnumb(); ++i) {
-        const RToken& ix = n.items[i];
-        rc = Eval(c, ix, v);
-        if (rc) return rc;
-        if (!v.IsReal()) return Fail(c, ix.position, "Wrong type of array index");
-        int64_t k = RoundInt64(v.val);
-        if (k < 0) return Fail(c, ix.position, "Negative array index");
-        if (k >= ARRAY_ROW) return Fail(c, ix.position, "Array index >= 32000");
-        idx[i - 1] = k;
+    int rc;
+    if (n.xop == XOP_CONST_TARGET || n.xop == XOP_NUM_ELEMENT) {
+        ref.target = n.ind2;
+    } else {
+        RValue v;
+        const RToken& t = n.items[0];
+        if ((rc = Eval(c, t, v))) return rc;
+        if (!v.IsReal()) return Fail(c, t.position, "Wrong type of variable index");
+        ref.target = RoundInt(v.val);
     }
+    int64_t idx[2] = {0, 0};
+    for (int i = 1; i < n.itemnumb(); ++i)
+        if ((rc = Index(c, n.items[i], idx[i - 1]))) return rc;
     ref.arr = static_cast<int32_t>(n.itemnumb() == 3 ? idx[0] * ARRAY_ROW + idx[1] : idx[0]);
     return EXEC_OK;
 }
@@ -125,28 +141,194 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 // store, self or other, or an argument slot. The pointer is also where a write
 // to the same variable lands. Null means "take the general path" (which also
 // reports failures).
-inline RValue* FastVar(RExecContext& c, const RToken& n) {
-    if (n.kind != NODE_VAR_CONST) return nullptr;
-    int32_t id = n.ind;
-    switch (n.ind2) {
+inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
+    switch (target) {
         case TARGET_LOCAL:
-            return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, n.hint)) : nullptr;
+            return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
         case TARGET_IMPLICIT:
-            if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
+            if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
-            if (IsDeclaredGlobal(id)) return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
-            return const_cast<RValue*>(c.self->i_vars.Lookup(id, 0, n.hint));
+            if (IsDeclaredGlobal(id)) return const_cast<RValue*>(GlobalVars().Lookup(id, 0, hint));
+            return const_cast<RValue*>(c.self->i_vars.Lookup(id, 0, hint));
         case TARGET_SELF:
         case TARGET_OTHER:
-            if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];
+            if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
             return const_cast<RValue*>(
-                (n.ind2 == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, n.hint));
+                (target == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, hint));
         case TARGET_GLOBAL:
-            return const_cast<RValue*>(GlobalVars().Lookup(id, 0, n.hint));
+            return const_cast<RValue*>(GlobalVars().Lookup(id, 0, hint));
         default:
             return nullptr;
     }
+}
+
+inline RValue* FastVar(RExecContext& c, const RToken& n) {
+    if (n.kind != NODE_VAR_CONST) return nullptr;
+    return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
+}
+
+// An element of a user variable array with a constant target, read straight from
+// its list; null means "take the general path".
+inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, int32_t arr, int32_t& hint) {
+    switch (target) {
+        case TARGET_LOCAL:
+            return c.locals ? c.locals->FindValue(id, arr, hint) : nullptr;
+        case TARGET_IMPLICIT:
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            if (IsDeclaredGlobal(id)) return GlobalVars().FindValue(id, arr, hint);
+            return c.self->i_vars.FindValue(id, arr, hint);
+        case TARGET_SELF:
+        case TARGET_OTHER:
+            if (id < USER_VARIABLE_BASE) return nullptr;
+            return (target == TARGET_SELF ? c.self : c.other)->i_vars.FindValue(id, arr, hint);
+        case TARGET_GLOBAL:
+            return GlobalVars().FindValue(id, arr, hint);
+        default:
+            return nullptr;
+    }
+}
+
+// A real read for a numeric evaluation: a real with an empty text (the text of a
+// leftmost operand would reach the result), else the general path.
+[[gnu::always_inline]] inline bool NumRead(const RValue* v, double& out) {
+    if (!v || !v->IsReal() || !v->str.empty()) return false;
+    out = v->val;
+    return true;
+}
+
+// A prefix operator on a real; false for an unknown one.
+inline bool NumPrefix(int32_t op, double v, double& out) {
+    switch (op) {
+        case SYM_NOT:
+            out = v < 0.5 ? 1.0 : 0.0;
+            return true;
+        case SYM_PLUS:
+            out = v;
+            return true;
+        case SYM_MINUS:
+            out = -v;
+            return true;
+        case SYM_BIT_NOT:
+            out = operators::FromBits(~operators::Bits(v));
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A numeric subtree (IsNumeric) as a double, building no values. False means
+// "take the general path" and reports nothing.
+inline bool NumOperand(RExecContext& c, const RToken& n, double& out) {
+    if (n.xop == XOP_NUM_CONST) {
+        out = n.value.val;
+        return true;
+    }
+    if (n.xop == XOP_NUM_VAR) return NumRead(FastVar(c, n), out);
+    return EvalNum(c, n, out);
+}
+
+// Array index of one or two numeric indices; false when one is out of range.
+inline bool NumIndex(const double* ix, int count, int32_t& arr) {
+    int64_t i = RoundInt64(ix[0]);
+    if (i < 0 || i >= ARRAY_ROW) return false;
+    if (count == 2) {
+        int64_t j = RoundInt64(ix[1]);
+        if (j < 0 || j >= ARRAY_ROW) return false;
+        i = i * ARRAY_ROW + j;
+    }
+    arr = static_cast<int32_t>(i);
+    return true;
+}
+
+// Runs a numeric program (see NOP_* in Code_Phases.h).
+bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
+    double stack[kNumericStack];
+    double* sp = stack;  // the next free entry
+    for (;; ++p) {
+        switch (p->op) {
+            case NOP_CONST:
+                *sp++ = p->k;
+                break;
+            case NOP_LOCAL:
+                if (!c.locals || !NumRead(c.locals->Lookup(p->a, 0, p->hint), *sp)) return false;
+                ++sp;
+                break;
+            case NOP_VAR:
+                if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) return false;
+                ++sp;
+                break;
+            case NOP_ELEMENT: {
+                int32_t arr;
+                sp -= p->slot;
+                if (!NumIndex(sp, p->slot, arr) ||
+                    !NumRead(FastElementOf(c, p->a, p->target, arr, p->hint), *sp))
+                    return false;
+                ++sp;
+                break;
+            }
+            case NOP_ADD:
+                --sp;
+                sp[-1] += sp[0];
+                break;
+            case NOP_SUB:
+                --sp;
+                sp[-1] -= sp[0];
+                break;
+            case NOP_MUL:
+                --sp;
+                sp[-1] *= sp[0];
+                break;
+            case NOP_BINARY: {
+                --sp;
+                const char* error;
+                if (!EvaluateRealBinary(p->a, sp[-1], sp[0], sp[-1], error)) return false;
+                break;
+            }
+            case NOP_PREFIX:
+                if (!NumPrefix(p->a, sp[-1], sp[-1])) return false;
+                break;
+            default:  // NOP_END
+                out = sp[-1];
+                return true;
+        }
+    }
+}
+
+bool EvalNum(RExecContext& c, const RToken& n, double& out) {
+    if (n.xarg >= 0) return RunNum(c, c.code->i_numeric.data() + n.xarg, out);
+    switch (n.xop) {
+        case XOP_NUM_CONST:
+        case XOP_NUM_VAR:
+            return NumOperand(c, n, out);
+        case XOP_NUM_BINARY: {
+            double l, r;
+            const char* error;
+            return NumOperand(c, n.items[0], l) && NumOperand(c, n.items[1], r) &&
+                   EvaluateRealBinary(n.ind, l, r, out, error);
+        }
+        case XOP_NUM_PREFIX: {
+            double v;
+            return NumOperand(c, n.items[0], v) && NumPrefix(n.ind, v, out);
+        }
+        case XOP_NUM_ELEMENT: {
+            double ix[2];
+            int32_t arr;
+            int count = n.itemnumb() - 1;
+            for (int i = 0; i < count; ++i)
+                if (!NumOperand(c, n.items[i + 1], ix[i])) return false;
+            return NumIndex(ix, count, arr) && NumRead(FastElementOf(c, n.ind, n.ind2, arr, n.hint), out);
+        }
+        default:
+            return false;
+    }
+}
+
+// A numeric result into a value slot: what the general walk would leave there.
+inline void SetNumber(RValue& slot, double d) {
+    slot.kind = VALUE_REAL;
+    slot.val = d;
+    if (!slot.str.empty()) slot.str.clear();
 }
 
 // Pointer to the value read (a list slot or `scratch`), or null when the read
@@ -221,6 +403,11 @@ bool Write(RExecContext& c, const RToken& n, const RRef& ref, const RValue& v) {
 const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc) {
     if (n.kind == NODE_CONSTANT) return &n.value;
     if (RValue* fast = FastVar(c, n)) return fast;
+    double d;
+    if (n.xop >= XOP_NUM_ELEMENT && EvalNum(c, n, d)) {
+        SetNumber(scratch, d);
+        return &scratch;
+    }
     if (n.kind == NODE_VAR_CONST || n.kind == NODE_VARIABLE) {
         RRef ref;
         if ((rc = ResolveRef(c, n, ref))) return nullptr;
@@ -232,13 +419,26 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
     return rc ? nullptr : &scratch;
 }
 
+// Eval with the common leaves (a constant, a plain variable) inline.
+inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
+    if (n.kind == NODE_CONSTANT) {
+        CopyValue(slot, n.value);
+        return EXEC_OK;
+    }
+    if (const RValue* v = FastVar(c, n)) {
+        CopyValue(slot, *v);
+        return EXEC_OK;
+    }
+    return Eval(c, n, slot);
+}
+
 // Arguments are evaluated straight into an argument frame: no values are built
 // or destroyed per call, and a script runs on that frame as its slots.
 int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     RValue* args = AcquireArgumentFrame();
     int argc = n.itemnumb();
     for (int i = 0; i < argc; ++i) {
-        int rc = Eval(c, n.items[i], args[i]);
+        int rc = EvalInto(c, n.items[i], args[i]);
         if (rc) {
             ReleaseArgumentFrame();
             return rc;
@@ -272,6 +472,11 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
             }
             [[fallthrough]];
         case NODE_VARIABLE: {
+            double d;
+            if (n.xop == XOP_NUM_ELEMENT && EvalNum(c, n, d)) {
+                SetNumber(slot, d);
+                return EXEC_OK;
+            }
             RRef ref;
             int rc = ResolveRef(c, n, ref);
             if (rc) return rc;
@@ -281,6 +486,11 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
             return EXEC_OK;
         }
         case NODE_BINARY: {
+            double d;
+            if (n.xop == XOP_NUM_BINARY && EvalNum(c, n, d)) {
+                SetNumber(slot, d);
+                return EXEC_OK;
+            }
             int rc = Eval(c, n.items[0], slot);
             if (rc) return rc;
             const RToken& right = n.items[1];
@@ -298,6 +508,11 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
             return EvaluateBinary(c.code, n.position, n.ind, *r, slot) ? EXEC_OK : EXEC_FAILED;
         }
         case NODE_PREFIX: {
+            double d;
+            if (n.xop == XOP_NUM_PREFIX && EvalNum(c, n, d)) {
+                SetNumber(slot, d);
+                return EXEC_OK;
+            }
             int rc = Eval(c, n.items[0], slot);
             if (rc) return rc;
             return EvaluateUnary(c.code, n.position, n.ind, slot) ? EXEC_OK : EXEC_FAILED;
@@ -314,6 +529,11 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
 //-----------------------------------------------------------------------------
 // A condition: true/false, or a failure code.
 int Condition(RExecContext& c, const RToken& n, const char* typeError, bool& truth) {
+    double d;
+    if (IsNumeric(n) && EvalNum(c, n, d)) {
+        truth = d >= 0.5;
+        return EXEC_OK;
+    }
     RValue scratch;
     int rc;
     const RValue* v = EvalRef(c, n, scratch, rc);
@@ -323,13 +543,55 @@ int Condition(RExecContext& c, const RToken& n, const char* typeError, bool& tru
     return EXEC_OK;
 }
 
+// The operator of a compound assignment (+= is +, and so on).
+int32_t CompoundOperator(int32_t assign) {
+    switch (assign) {
+        case SYM_ADD_ASSIGN:
+            return SYM_PLUS;
+        case SYM_SUB_ASSIGN:
+            return SYM_MINUS;
+        case SYM_MUL_ASSIGN:
+            return SYM_STAR;
+        case SYM_DIV_ASSIGN:
+            return SYM_SLASH;
+        case SYM_OR_ASSIGN:
+            return SYM_BIT_OR;
+        case SYM_AND_ASSIGN:
+            return SYM_BIT_AND;
+        default:
+            return SYM_BIT_XOR;
+    }
+}
+
+// XOP_ASSIGN_NUM: an existing plain variable set from a numeric subtree, with no
+// values built. False means nothing happened and the general path must run (the
+// numeric subtree has no side effects, so evaluating it twice is harmless).
+bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
+    double r;
+    if (!EvalNum(c, n.items[1], r)) return false;
+    RValue* cur = FastVar(c, n.items[0]);
+    if (!cur) return false;
+    if (n.ind == SYM_ASSIGN) {
+        SetNumber(*cur, r);
+        SetNumber(result, r);
+        return true;
+    }
+    // The general path updates the stored value in place, keeping its text.
+    double out;
+    const char* error;
+    if (!cur->IsReal() || !EvaluateRealBinary(CompoundOperator(n.ind), cur->val, r, out, error)) return false;
+    cur->val = out;
+    CopyValue(result, *cur);
+    return true;
+}
+
 int Assign(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     RRef ref;
     int rc = ResolveRef(c, var, ref);
     if (rc) return rc;
     if (n.ind == SYM_ASSIGN) {
-        if ((rc = Eval(c, n.items[1], result))) return rc;
+        if ((rc = EvalInto(c, n.items[1], result))) return rc;
         if (RValue* stored = FastVar(c, var)) {  // an existing plain variable
             CopyValue(*stored, result);
             return EXEC_OK;
@@ -340,13 +602,7 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
         if (!r) return rc;
         RValue* cur = FastVar(c, var);
         if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
-        int32_t op = n.ind == SYM_ADD_ASSIGN   ? SYM_PLUS
-                     : n.ind == SYM_SUB_ASSIGN ? SYM_MINUS
-                     : n.ind == SYM_MUL_ASSIGN ? SYM_STAR
-                     : n.ind == SYM_DIV_ASSIGN ? SYM_SLASH
-                     : n.ind == SYM_OR_ASSIGN  ? SYM_BIT_OR
-                     : n.ind == SYM_AND_ASSIGN ? SYM_BIT_AND
-                                               : SYM_BIT_XOR;
+        int32_t op = CompoundOperator(n.ind);
         if (cur != &current) {
             // The stored slot is the one the write would reach: update it in place
             // (a string grows without being copied twice).
@@ -453,6 +709,7 @@ int Switch(RExecContext& c, const RToken& n, RValue& result) {
 int Exec(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
         case NODE_ASSIGN:
+            if (n.xop == XOP_ASSIGN_NUM && AssignNumber(c, n, result)) return EXEC_OK;
             return Assign(c, n, result);
         case NODE_CALL:
             return CallFunction(c, n, result);
@@ -522,7 +779,7 @@ int Exec(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_CONTINUE:
             return EXEC_CONTINUE;
         case NODE_RETURN: {
-            int rc = Eval(c, n.items[0], result);
+            int rc = EvalInto(c, n.items[0], result);
             return rc ? rc : EXEC_EXIT;
         }
         case NODE_WITH:

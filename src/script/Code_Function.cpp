@@ -96,16 +96,20 @@ struct RArguments {
     RArguments() { frames.emplace_back(new RValue[MAX_ARGUMENTS]); }
 };
 
-RArguments& Arguments() {
-    static RArguments a;
-    return a;
+// At namespace scope (constructed before g_ArgumentSlots below, nothing uses it
+// during static initialisation): a function-local static would cost a guard check
+// on every script call.
+RArguments g_arguments;
+
+inline RArguments& Arguments() {
+    return g_arguments;
 }
 
 // "Illegal argument count ..." when the check is on and the count does not fit.
-bool CheckArgumentCount(const CCode& code, const std::string& name, int count) {
+bool CheckArgumentCount(const CCode& code, int32_t index, int count) {
     bool bad = code.i_ArgArray ? count < code.i_Args : count != code.i_Args;
     if (!bad) return true;
-    SetCodeErrorText("Illegal argument count calling script \"" + name + "\".\r" +
+    SetCodeErrorText("Illegal argument count calling script \"" + ScriptName(index) + "\".\r" +
                      (code.i_ArgArray ? "Script requires at least " : "Script requires ") +
                      std::to_string(code.i_Args) + " arguments, " + std::to_string(count) +
                      " have been supplied.");
@@ -148,8 +152,7 @@ bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& r
     result.Reset();
     bool ok = ExecuteCodeValue(self, other, script->s_code.get(), result);
     if (!ok) SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
-    if (ok && check && ScriptSettings().argumentCheck)
-        ok = CheckArgumentCount(*script->s_code, ScriptName(index), count);
+    if (ok && check && ScriptSettings().argumentCheck) ok = CheckArgumentCount(*script->s_code, index, count);
 
     g_ArgumentSlots = savedSlots;
     a.count = savedCount;

@@ -135,6 +135,17 @@ struct RToken2 {
     int32_t position = 0;
 };
 
+// One step of a numeric program: the executor's flat form of a numeric subtree
+// (built by the tree pass), run on a small stack of doubles.
+struct RNumOp {
+    int32_t op = 0;
+    int32_t a = 0;       // variable id, or operator
+    int32_t target = 0;  // variable target
+    int32_t slot = -1;   // argument slot of a variable, or number of indices
+    mutable int32_t hint = -1;
+    double k = 0.0;  // constant
+};
+
 struct RToken {
     int32_t kind = NODE_EMPTY;
     int32_t ind = 0;
@@ -147,6 +158,10 @@ struct RToken {
     mutable int32_t hint = -1;
     int32_t height = 1;    // levels of the subtree (bounds recursion over it)
     int32_t argslot = -1;  // argument0..15 read or written directly: the slot number
+    // The executor's specialised operation for this node (set by the tree pass;
+    // 0 = none, the node is walked by its kind).
+    int32_t xop = 0;
+    int32_t xarg = -1;  // start of the node's numeric program in CCode::i_numeric, or -1
 
     int itemnumb() const { return static_cast<int>(items.size()); }
 };
@@ -168,6 +183,7 @@ class CCode {
     RValue i_value;
     int32_t i_Args = 0;
     bool i_ArgArray = false;
+    std::vector<RNumOp> i_numeric;  // numeric programs of the tree's nodes (RToken::xarg)
 };
 
 // Limits that keep hostile or generated code from exhausting the stack.

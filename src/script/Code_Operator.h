@@ -101,6 +101,15 @@ inline bool CompareResult(int32_t op, double d) {
         case SYM_XOR:
             out = ((l >= 0.5) != (r >= 0.5)) ? 1.0 : 0.0;
             return true;
+        case SYM_ASSIGN:
+        case SYM_LESS:
+        case SYM_LESS_EQUAL:
+        case SYM_EQUAL:
+        case SYM_NOT_EQUAL:
+        case SYM_GREATER_EQUAL:
+        case SYM_GREATER:
+            out = operators::CompareResult(op, l - r) ? 1.0 : 0.0;
+            return true;
         default:
             if (operators::IsComparison(op)) {
                 out = operators::CompareResult(op, l - r) ? 1.0 : 0.0;

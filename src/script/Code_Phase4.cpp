@@ -3,7 +3,8 @@
 //   ids (in walk order) become `local` targets;
 // - a variable with a constant target and no index becomes kind 8;
 // - prefix and binary operators over constants are folded with the run-time
-//   operator routines, so a type error or division by 0 fails the compile.
+//   operator routines, so a type error or division by 0 fails the compile;
+// - every node gets the executor's specialised operation (RToken::xop).
 #include <unordered_set>
 
 #include "script/Code_Error.h"
@@ -14,11 +15,89 @@
 namespace {
 class CTreePass {
   public:
-    explicit CTreePass(const CCode& code) : m_code(code) {}
+    explicit CTreePass(CCode& code) : m_code(code) {}
 
     bool Visit(RToken& n) {
         for (RToken& c : n.items)
             if (!Visit(c)) return false;
+        if (!Node(n)) return false;
+        Specialise(n);
+        return true;
+    }
+
+    // Gives every outermost numeric subtree above a leaf its numeric program.
+    void Programs(RToken& n) {
+        if (!IsNumeric(n)) {
+            for (RToken& c : n.items) Programs(c);
+            return;
+        }
+        // Leaves are read directly, and an operator over two leaves is cheaper
+        // walked than run as a program.
+        if (Operators(n) < 2) return;
+        std::vector<RNumOp>& prog = m_code.i_numeric;
+        size_t start = prog.size();
+        int depth = 0, maxDepth = 0;
+        Emit(n, depth, maxDepth);
+        if (maxDepth > kNumericStack) {
+            prog.resize(start);
+            return;
+        }
+        prog.push_back(RNumOp{});  // NOP_END
+        n.xarg = static_cast<int32_t>(start);
+    }
+
+  private:
+    static int Operators(const RToken& n) {
+        if (n.xop < XOP_NUM_ELEMENT) return 0;
+        int count = 1;
+        for (const RToken& c : n.items) count += Operators(c);
+        return count;
+    }
+
+    static void Emit(const RToken& n, int& depth, int& maxDepth, std::vector<RNumOp>& prog) {
+        RNumOp op;
+        switch (n.xop) {
+            case XOP_NUM_CONST:
+                op.op = NOP_CONST;
+                op.k = n.value.val;
+                break;
+            case XOP_NUM_VAR:
+                op.op = n.ind2 == TARGET_LOCAL ? NOP_LOCAL : NOP_VAR;
+                op.a = n.ind;
+                op.target = n.ind2;
+                op.slot = n.argslot;
+                break;
+            case XOP_NUM_ELEMENT:
+                for (int i = 1; i < n.itemnumb(); ++i) Emit(n.items[i], depth, maxDepth, prog);
+                depth -= n.itemnumb() - 1;
+                op.op = NOP_ELEMENT;
+                op.a = n.ind;
+                op.target = n.ind2;
+                op.slot = n.itemnumb() - 1;
+                break;
+            case XOP_NUM_BINARY:
+                Emit(n.items[0], depth, maxDepth, prog);
+                Emit(n.items[1], depth, maxDepth, prog);
+                depth -= 2;
+                op.op = n.ind == SYM_PLUS    ? NOP_ADD
+                        : n.ind == SYM_MINUS ? NOP_SUB
+                        : n.ind == SYM_STAR  ? NOP_MUL
+                                             : NOP_BINARY;
+                op.a = n.ind;
+                break;
+            default:  // XOP_NUM_PREFIX
+                Emit(n.items[0], depth, maxDepth, prog);
+                depth -= 1;
+                op.op = NOP_PREFIX;
+                op.a = n.ind;
+                break;
+        }
+        prog.push_back(op);
+        if (++depth > maxDepth) maxDepth = depth;
+    }
+    void Emit(const RToken& n, int& depth, int& maxDepth) { Emit(n, depth, maxDepth, m_code.i_numeric); }
+
+    bool Node(RToken& n) {
         switch (n.kind) {
             case NODE_VAR:
                 for (const RToken& c : n.items) m_locals.insert(c.ind);
@@ -41,7 +120,56 @@ class CTreePass {
         }
     }
 
-  private:
+    // The executor's operation for `n`, once its children have theirs (see
+    // XOP_* in Code_Phases.h for what a numeric subtree may hold).
+    static void Specialise(RToken& n) {
+        switch (n.kind) {
+            case NODE_CONSTANT:
+                if (n.value.IsReal() && n.value.str.empty()) n.xop = XOP_NUM_CONST;
+                return;
+            case NODE_VAR_CONST:
+                if (DirectlyReadable(n)) n.xop = XOP_NUM_VAR;
+                return;
+            case NODE_VARIABLE: {
+                const RToken& target = n.items[0];
+                if (target.kind != NODE_CONSTANT || !target.value.IsReal()) return;
+                n.ind2 = RoundInt(target.value.val);
+                n.xop = XOP_CONST_TARGET;
+                bool numeric = true;
+                for (int i = 1; i < n.itemnumb(); ++i) numeric = numeric && IsNumeric(n.items[i]);
+                if (numeric) n.xop = XOP_NUM_ELEMENT;
+                return;
+            }
+            case NODE_BINARY:
+                if (IsNumeric(n.items[0]) && IsNumeric(n.items[1])) n.xop = XOP_NUM_BINARY;
+                return;
+            case NODE_PREFIX:
+                if (IsNumeric(n.items[0])) n.xop = XOP_NUM_PREFIX;
+                return;
+            case NODE_ASSIGN:
+                if (n.items[0].xop == XOP_NUM_VAR && IsNumeric(n.items[1])) n.xop = XOP_ASSIGN_NUM;
+                return;
+            default:
+                return;
+        }
+    }
+
+    // A kind-8 variable the executor reads straight from a list or an argument
+    // slot (never through a built-in's routine).
+    static bool DirectlyReadable(const RToken& n) {
+        switch (n.ind2) {
+            case TARGET_LOCAL:
+            case TARGET_GLOBAL:
+                return true;
+            case TARGET_IMPLICIT:
+            case TARGET_SELF:
+            case TARGET_OTHER:
+                return n.argslot >= 0 || n.ind >= USER_VARIABLE_BASE;
+            default:
+                return false;
+        }
+    }
+
     bool Variable(RToken& n) {
         RToken& target = n.items[0];
         if (target.kind != NODE_CONSTANT) return true;
@@ -70,13 +198,16 @@ class CTreePass {
         n.value = std::move(v);
     }
 
-    const CCode& m_code;
+    CCode& m_code;
     std::unordered_set<int32_t> m_locals;
 };
 }  // namespace
 
-bool TreePass(const CCode& code, RToken& root) {
+bool TreePass(CCode& code, RToken& root) {
     ClearCodeError();
     CTreePass pass(code);
-    return pass.Visit(root);
+    if (!pass.Visit(root)) return false;
+    code.i_numeric.clear();
+    pass.Programs(root);
+    return true;
 }

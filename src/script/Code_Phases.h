@@ -14,5 +14,46 @@ bool Tokenize(const CCode& code, RTokenList1& out);
 bool ResolveTokens(const CCode& code, const RTokenList1& in, RTokenList2& out);
 // Phase 3 (Code_Phase3): the tree of a program or an expression unit.
 bool ParseCode(const CCode& code, const RTokenList2& tokens, RToken& root);
-// Phase 4 (Code_Phase4): locals, constant targets, constant folding.
-bool TreePass(const CCode& code, RToken& root);
+// Phase 4 (Code_Phase4): locals, constant targets, constant folding, the
+// executor's specialised operations and numeric programs (into code.i_numeric).
+bool TreePass(CCode& code, RToken& root);
+
+// Specialised operations the tree pass gives nodes (RToken::xop), so that the
+// executor's common cases skip the general walk.
+//
+// Numeric subtrees (XOP_NUM_*) hold only real constants with an empty text, plain
+// variables the executor reads directly, elements of arrays with a constant target,
+// and operators over such subtrees. The executor evaluates them as doubles without
+// building values; on any surprise (a string, a missing variable, a division by 0,
+// a bad index) it falls back to the general walk. That walk has no side effects on
+// such subtrees and reports the error, so results never depend on which path ran.
+enum : int32_t {
+    XOP_NONE = 0,
+    XOP_CONST_TARGET,  // kind 7 with a constant real target (in ind2) and indices
+    XOP_ASSIGN_NUM,    // assignment of a numeric subtree to an XOP_NUM_VAR variable
+    XOP_NUM_CONST,     // real constant, empty text
+    XOP_NUM_VAR,       // kind 8 variable of locals, self, other, global or an argument
+    XOP_NUM_ELEMENT,   // kind 7 with a constant target and numeric indices
+    XOP_NUM_BINARY,    // operator in ind
+    XOP_NUM_PREFIX,    // operator in ind
+};
+inline bool IsNumeric(const RToken& n) {
+    return n.xop >= XOP_NUM_CONST;
+}
+
+// Steps of a numeric program (RNumOp::op). A numeric subtree whose parent is not
+// numeric gets one program in postfix order: operands push, operators pop.
+enum : int32_t {
+    NOP_END = 0,  // the result is on top
+    NOP_CONST,    // push k
+    NOP_LOCAL,    // push local variable a
+    NOP_VAR,      // push variable a of target, or argument slot
+    NOP_ELEMENT,  // pop `slot` indices, push element of variable a of target
+    NOP_ADD,
+    NOP_SUB,
+    NOP_MUL,
+    NOP_BINARY,  // any other operator a
+    NOP_PREFIX,  // prefix operator a
+};
+// Stack depth of a numeric program; deeper subtrees keep the recursive walk.
+constexpr int kNumericStack = 32;

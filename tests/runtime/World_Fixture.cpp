@@ -10,6 +10,7 @@
 #include "script/Code_Function.h"
 #include "script/Code_Settings.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace worldtest {
@@ -40,11 +41,7 @@ void RegisterOnce() {
     if (done) return;
     done = true;
     RegisterBuiltinVariables();
-    RegisterScriptFunctions();
-    RegisterEventFunctions();
-    RegisterRoomFunctions();
-    RegisterTimeLineFunctions();
-    RegisterGameFunctions();
+    RegisterAllFunctions();
     RegisterBuiltinConstants();
     AddFunctions({{"log", F_Log, ARGS_ANY}});
 }

@@ -53,7 +53,7 @@ void Reset() {
         registered = true;
         RegisterBuiltinVariables();
         RegisterBuiltinConstants();
-        RegisterScriptFunctions();
+        RegisterAllFunctions();
         AddFunctions({
             {"out", F_Out, ARGS_ANY},
             {"create", F_Create, 1},

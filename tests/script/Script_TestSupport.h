@@ -13,6 +13,7 @@
 #include "script/Code_Main.h"
 #include "script/Code_Settings.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Register.h"
 #include "script/Script_Class.h"
 #include "script/Variable_Main.h"
 

@@ -1,0 +1,4 @@
+// Function_DS_Bind: registers the data-structure built-ins (ds_...).
+#pragma once
+
+void RegisterDataStructureFunctions();

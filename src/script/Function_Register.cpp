@@ -1,0 +1,55 @@
+#include "script/Function_Register.h"
+
+#include <ostream>
+
+#include "runtime/Event_Run.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+#include "runtime/TimeLine_Run.h"
+#include "script/Code_Function.h"
+#include "script/Function_DS_Bind.h"
+#include "script/Function_File_Bind.h"
+#include "script/Function_Graphics_Bind.h"
+
+void RegisterAllFunctions() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // 0-208 display, window, drawing, colour, text, tiles, surfaces: the renderer core so far.
+    RegisterGraphicsFunctions();
+    // 209-337 action library: not yet.
+    // 338-408
+    RegisterTypeFunctions();
+    RegisterRandomFunctions();
+    RegisterMathFunctions();
+    RegisterStringFunctions();
+    RegisterVectorFunctions();
+    // 409-501 motion and collision: not yet; instances, rooms, game; transitions: not yet.
+    RegisterRoomFunctions();
+    RegisterGameFunctions();
+    // 502-580 files, INI, registry, directories, programs
+    RegisterFileFunctions();
+    // 581-678 dialogs and input: not yet. 679-707 multiplayer: not yet.
+    // 708-803 events (external calls, which follow them, not yet)
+    RegisterEventFunctions();
+    RegisterCodeFunctions();
+    RegisterVariableFunctions();
+    RegisterClipboardFunctions();
+    RegisterDateFunctions();
+    // 804-964 resources: scripts, time lines, objects, rooms so far.
+    RegisterScriptFunctions();
+    RegisterTimeLineFunctions();
+    RegisterObjectFunctions();
+    RegisterRoomResourceFunctions();
+    // 965-1046 particles: not yet.
+    // 1047-1156
+    RegisterDataStructureFunctions();
+    // 1157-1198 sound, 1199-1274 3D: not yet.
+}
+
+void PrintFunctionTable(std::ostream& out) {
+    for (int32_t id = 0; id < FunctionCount(); ++id) {
+        const RFunction& f = FunctionRow(id);
+        out << f.f_name << '\t' << f.f_argnumb << '\n';
+    }
+}
