@@ -374,7 +374,8 @@ void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int, const
     PerformEventObject(self, other, Arg(args, 0), Arg(args, 1), Arg(args, 2));
 }
 void F_EventUser(RValue&, CInstance* self, CInstance* other, int, const RValue* args) {
-    PerformEvent(self, other, EV_OTHER, EV_USER0 + Arg(args, 0));
+    const int64_t number = int64_t(EV_USER0) + Arg(args, 0);  // no overflow for any argument
+    if (number >= 0 && number <= INT32_MAX) PerformEvent(self, other, EV_OTHER, int(number));
 }
 void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, const RValue*) {
     const REventContext& c = EventContext();
@@ -542,11 +543,11 @@ void RegisterObjectFunctions() {
         {"object_get_parent", F_ObjectGetParent, 1},
         {"object_is_ancestor", F_ObjectIsAncestor, 2},
         {"object_set_sprite", F_ObjectSetSprite, 2},
+        {"object_set_depth", F_ObjectSetDepth, 2},
+        {"object_set_mask", F_ObjectSetMask, 2},
         {"object_set_solid", F_ObjectSetSolid, 2},
         {"object_set_visible", F_ObjectSetVisible, 2},
-        {"object_set_depth", F_ObjectSetDepth, 2},
         {"object_set_persistent", F_ObjectSetPersistent, 2},
-        {"object_set_mask", F_ObjectSetMask, 2},
         {"object_set_parent", F_ObjectSetParent, 2},
         {"object_add", F_ObjectAdd, 0},
         {"object_delete", F_ObjectDelete, 1},

@@ -391,9 +391,14 @@ void RegisterRoomFunctions() {
         {"room_goto", F_RoomGoto, 1},
         {"room_goto_previous", F_RoomGotoPrevious, 0},
         {"room_goto_next", F_RoomGotoNext, 0},
+        {"room_restart", F_RoomRestart, 0},
+    });
+}
+
+void RegisterRoomOrderFunctions() {
+    AddFunctions({
         {"room_previous", F_RoomPrevious, 1},
         {"room_next", F_RoomNext, 1},
-        {"room_restart", F_RoomRestart, 0},
     });
 }
 

@@ -55,5 +55,7 @@ extern int32_t g_TransitionKind;
 
 // instance_create ... instance_number, room_goto ... room_restart.
 void RegisterRoomFunctions();
+// room_previous, room_next (registered after the game functions).
+void RegisterRoomOrderFunctions();
 // room_exists, room_get_name, room_name.
 void RegisterRoomResourceFunctions();

@@ -27,6 +27,7 @@ void RegisterAllFunctions() {
     // 409-501 motion and collision: not yet; instances, rooms, game; transitions: not yet.
     RegisterRoomFunctions();
     RegisterGameFunctions();
+    RegisterRoomOrderFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
     // 581-678 dialogs and input: not yet. 679-707 multiplayer: not yet.
