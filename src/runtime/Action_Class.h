@@ -6,9 +6,29 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "script/Code_Value.h"
+
+class CCode;
 class CStream;
+
+// The run-time part of an action, made by preparation (Event_Run.cpp): the
+// compiled code and arguments. It is no part of the stored record, so record
+// comparisons ignore it; copies share it.
+struct RActionPrepared {
+    int32_t kind = 0;  // act_kind with variable and code actions turned into 0
+    std::shared_ptr<CCode> codecode;
+    int32_t argumentcount = 0;
+    std::array<int32_t, 8> argtype{};  // -1 constant, 0 expression
+    std::array<RValue, 8> argvalue;
+    std::array<std::shared_ptr<CCode>, 8> argcode;
+};
+struct RActionRun {
+    std::shared_ptr<RActionPrepared> prepared;
+    bool operator==(const RActionRun&) const { return true; }
+};
 
 class CAction {
   public:
@@ -33,6 +53,7 @@ class CAction {
     int32_t act_argtexts = 0;  // number of stored argument texts
     std::array<std::string, kMaxArguments> act_argstring;
     bool act_isnot = false;
+    RActionRun act_run;  // filled by preparation
 
     void Clear() { *this = CAction(); }
     bool LoadFromStream(CStream& s);

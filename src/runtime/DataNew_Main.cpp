@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "graphics/Graphics_Init.h"
+#include "runtime/Event_Run.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
+#include "runtime/TimeLine_Run.h"
 #include "script/Code_Settings.h"
 #include "script/Constant_Main.h"
 #include "world/Function_Include.h"
@@ -577,15 +579,6 @@ bool DefineConstants() {
     SetResourceLookup(FindResourceName);
     return DefineUserConstants(GameData().constants);
 }
-bool PrepareTriggers() {
-    return true;
-}  // trigger conditions (not built yet)
-bool CompileTimeLines() {
-    return true;
-}  // the compiler (not built yet)
-bool CompileObjects() {
-    return true;
-}  // the compiler (not built yet)
 bool PrepareSounds() {
     return true;
 }  // the sound system (not built yet)
@@ -612,10 +605,11 @@ constexpr PrepareStep kPrepareSteps[] = {
     {50, "Extracting included files", ExportDataFiles, nullptr},
     {55, "Preparing extension packages", PreparePackages, "Failed to prepare extension packages."},
     {60, "Preparing constants", DefineConstants, "Failed to define the constants."},
-    {61, "Preparing triggers", PrepareTriggers, "Failed to prepare triggers."},
+    {61, "Preparing triggers", ::PrepareTriggers, "Failed to prepare triggers."},
     {62, "Compiling scripts", ::CompileScripts, "Failed to compile the scripts."},
-    {70, "Compiling time line actions", CompileTimeLines, "Failed to compile the actions in the time lines."},
-    {72, "Compiling object actions", CompileObjects, "Failed to compile the actions in the objects."},
+    {70, "Compiling time line actions", ::CompileTimeLines,
+     "Failed to compile the actions in the time lines."},
+    {72, "Compiling object actions", ::CompileObjects, "Failed to compile the actions in the objects."},
     {80, "Preparing sounds", PrepareSounds, nullptr},
     {90, "Preparing graphics", InitGraphics, nullptr},
     {-1, nullptr, AttachInput, nullptr},

@@ -1,99 +1,347 @@
+// Instance_Class
+//
+// [SECTION] CInstance: creation, setters, motion, bounding box
+// [SECTION] CInstanceList: the lists of one room
+// [SECTION] Instances: the current room's lists
 #include "runtime/Instance_Class.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "runtime/DataNew_Main.h"
+#include "runtime/Object_Class.h"
+
+//-----------------------------------------------------------------------------
+// [SECTION] CInstance
+//-----------------------------------------------------------------------------
 namespace {
-struct RRoomInstances {
-    std::vector<std::unique_ptr<CInstance>> list;
-    std::vector<std::vector<CInstance*>> recursive;  // per object id
-    int lastHit = 0, prevHit = 0;                    // Find's two remembered positions
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+// A value within 0.0001 of an integer becomes that integer.
+double Snap(double v) {
+    double r = std::round(v);
+    return std::fabs(v - r) < 0.0001 ? r : v;
+}
+
+const CSprite* SpriteOf(int32_t index) {
+    return GameData().sprites.Get(index);
+}
+}  // namespace
+
+CInstance::CInstance(int32_t id, int32_t objectindex, double x, double y)
+    : i_id(id),
+      i_x(x),
+      i_y(y),
+      i_xstart(x),
+      i_ystart(y),
+      i_xprevious(x),
+      i_yprevious(y),
+      i_objectindex(objectindex) {
+    i_timer.fill(-1);
+    i_object = GameData().objects.Get(objectindex);
+    if (i_object) {
+        i_spriteindex = i_object->o_spriteindex;
+        i_maskindex = i_object->o_mask;
+        i_depth = i_object->o_depth;
+        i_solid = i_object->o_solid;
+        i_visible = i_object->o_visible;
+        i_persistent = i_object->o_persistent;
+    }
+    Compute_BoundingBox();
+}
+
+void CInstance::Assign(const CInstance& o) {
+    if (this != &o) *this = o;
+}
+
+int CInstance::ImageNumber() const {
+    const CSprite* s = SpriteOf(i_spriteindex);
+    return s ? s->i_numb : 0;
+}
+
+bool CInstance::HasShape() const {
+    return SpriteOf(i_spriteindex) || SpriteOf(i_maskindex);
+}
+
+void CInstance::SetSpriteIndex(int32_t sprite) {
+    i_spriteindex = sprite;
+    if (std::floor(i_imageindex) >= ImageNumber()) i_imageindex = 0;
+    Compute_BoundingBox();
+}
+
+void CInstance::SetMaskIndex(int32_t mask) {
+    i_maskindex = mask;
+    Compute_BoundingBox();
+}
+
+void CInstance::SetObjectIndex(int32_t object) {
+    i_objectindex = object;
+    i_object = GameData().objects.Get(object);
+    if (!i_object) return;
+    SetSpriteIndex(i_object->o_spriteindex);
+    i_maskindex = i_object->o_mask;
+    i_depth = i_object->o_depth;
+    i_solid = i_object->o_solid;
+    i_visible = i_object->o_visible;
+    i_persistent = i_object->o_persistent;
+    Compute_BoundingBox();
+}
+
+void CInstance::SetImageScaleX(double v) {
+    if (v == i_imagescalex) return;
+    i_imagescalex = v;
+    Compute_BoundingBox();
+}
+void CInstance::SetImageScaleY(double v) {
+    if (v == i_imagescaley) return;
+    i_imagescaley = v;
+    Compute_BoundingBox();
+}
+void CInstance::SetImageAngle(double v) {
+    if (v == i_imageangle) return;
+    i_imageangle = v;
+    Compute_BoundingBox();
+}
+
+void CInstance::ComputeComponentsFromSpeed() {
+    i_hspeed = Snap(std::cos(i_direction * kDegToRad) * i_speed);
+    i_vspeed = Snap(-std::sin(i_direction * kDegToRad) * i_speed);
+}
+
+void CInstance::ComputeSpeedFromComponents() {
+    if (i_hspeed == 0) {
+        i_direction = i_vspeed > 0 ? 270 : i_vspeed < 0 ? 90 : 0;
+    } else {
+        double a = std::atan2(i_vspeed, i_hspeed) / kDegToRad;
+        i_direction = Snap(a > 0 ? 360 - a : -a);
+    }
+    i_direction -= std::floor(i_direction / 360) * 360;
+    i_speed = Snap(std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed));
+}
+
+void CInstance::SetDirection(double v) {
+    if (v == i_direction) return;
+    i_direction = v - std::floor(v / 360) * 360;
+    ComputeComponentsFromSpeed();
+}
+void CInstance::SetSpeed(double v) {
+    if (v == i_speed) return;
+    i_speed = v;
+    ComputeComponentsFromSpeed();
+}
+void CInstance::SetHSpeed(double v) {
+    if (v == i_hspeed) return;
+    i_hspeed = v;
+    ComputeSpeedFromComponents();
+}
+void CInstance::SetVSpeed(double v) {
+    if (v == i_vspeed) return;
+    i_vspeed = v;
+    ComputeSpeedFromComponents();
+}
+
+// Not-a-number fails the >= test and becomes 0.
+static double ClampPathPosition(double v) {
+    return v >= 0 ? std::min(v, 1.0) : 0.0;
+}
+void CInstance::SetPathPosition(double v) {
+    i_pathposition = ClampPathPosition(v);
+}
+void CInstance::SetPathPositionPrevious(double v) {
+    i_pathpositionprevious = ClampPathPosition(v);
+}
+
+void CInstance::SetPosition(double x, double y) {
+    if (x == i_x && y == i_y) return;
+    i_x = x;
+    i_y = y;
+    Compute_BoundingBox();
+}
+
+void CInstance::AddTo_Speed(double amount, double dir) {
+    i_hspeed += std::cos(dir * kDegToRad) * amount;
+    i_vspeed -= std::sin(dir * kDegToRad) * amount;
+    ComputeSpeedFromComponents();
+}
+
+void CInstance::Adapt_Speed() {
+    if (i_friction != 0) {
+        double a = i_speed > 0 ? i_speed - i_friction : i_speed + i_friction;
+        if ((i_speed > 0 && a < 0) || (i_speed < 0 && a > 0))
+            SetSpeed(0);
+        else if (i_speed != 0)
+            SetSpeed(a);
+    }
+    if (i_gravity != 0) AddTo_Speed(i_gravity, i_gravitydir);
+}
+
+void CInstance::Compute_BoundingBox() {
+    const CSprite* s = SpriteOf(i_maskindex >= 0 ? i_maskindex : i_spriteindex);
+    if (!s) {
+        i_bbox = {-100000, -100000, -100000, -100000};
+        return;
+    }
+    const double L = s->i_bbox.Left, T = s->i_bbox.Top, R = s->i_bbox.Right, B = s->i_bbox.Bottom;
+    const double xo = s->i_xorig, yo = s->i_yorig, sx = i_imagescalex, sy = i_imagescaley;
+    if (i_imageangle == 0) {
+        int32_t l = RoundInt((L - xo) * sx + i_x), r = RoundInt((R - xo + 1) * sx + i_x - 1);
+        int32_t t = RoundInt((T - yo) * sy + i_y), b = RoundInt((B - yo + 1) * sy + i_y - 1);
+        if (r < l) std::swap(l, r);
+        if (b < t) std::swap(t, b);
+        i_bbox = {l, t, r, b};
+        return;
+    }
+    double xl = (std::min(L, R) - xo) * sx, xr = (std::max(L, R) - xo + 1) * sx - 1;
+    double yt = (std::min(T, B) - yo) * sy, yb = (std::max(T, B) - yo + 1) * sy - 1;
+    double cs = std::cos(i_imageangle * kDegToRad), sn = std::sin(i_imageangle * kDegToRad);
+    i_bbox.Left = RoundInt(i_x + std::min(cs * xl, cs * xr) + std::min(sn * yt, sn * yb));
+    i_bbox.Right = RoundInt(i_x + std::max(cs * xl, cs * xr) + std::max(sn * yt, sn * yb));
+    i_bbox.Top = RoundInt(i_y + std::min(cs * yt, cs * yb) - std::max(sn * xl, sn * xr));
+    i_bbox.Bottom = RoundInt(i_y + std::max(cs * yt, cs * yb) - std::min(sn * xl, sn * xr));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] CInstanceList
+//-----------------------------------------------------------------------------
+void CInstanceList::AddToLists(CInstance* inst) {
+    m_byId[inst->i_id] = inst;  // the newest of equal ids wins, as a search from the end finds
+    int32_t obj = inst->i_objectindex;
+    if (obj < 0 || obj >= 100000) return;
+    if (size_t(obj) >= r_obj_instance.size()) r_obj_instance.resize(size_t(obj) + 1);
+    r_obj_instance[size_t(obj)].push_back(inst);
+    // Up the parent chain; the bound guards against a cycle in bad data.
+    for (int guard = 0; obj >= 0 && obj < 100000 && guard < 100000; ++guard) {
+        if (size_t(obj) >= r_obj_instance_recursive.size()) r_obj_instance_recursive.resize(size_t(obj) + 1);
+        r_obj_instance_recursive[size_t(obj)].push_back(inst);
+        obj = Instances::ParentOf(obj);
+    }
+}
+
+CInstance* CInstanceList::Add(std::unique_ptr<CInstance> inst) {
+    CInstance* p = inst.get();
+    r_instance.push_back(std::move(inst));
+    AddToLists(p);
+    return p;
+}
+
+void CInstanceList::Clear() {
+    r_instance.clear();
+    r_instance_deact.clear();
+    r_obj_instance.clear();
+    r_obj_instance_recursive.clear();
+    m_byId.clear();
+}
+
+void CInstanceList::RebuildObjectLists() {
+    for (auto& l : r_obj_instance) l.clear();
+    for (auto& l : r_obj_instance_recursive) l.clear();
+    m_byId.clear();
+    for (auto& i : r_instance) AddToLists(i.get());
+}
+
+bool CInstanceList::RemoveMarked() {
+    size_t before = r_instance.size();
+    std::erase_if(r_instance, [](const std::unique_ptr<CInstance>& i) { return i->i_marked; });
+    if (r_instance.size() == before) return false;
+    RebuildObjectLists();
+    return true;
+}
+
+void CInstanceList::UpdateActive() {
+    auto deact = [](const std::unique_ptr<CInstance>& i) { return i->i_deactivated; };
+    auto react = [](const std::unique_ptr<CInstance>& i) { return !i->i_deactivated; };
+    bool anyOut = std::any_of(r_instance.begin(), r_instance.end(), deact);
+    bool anyIn = std::any_of(r_instance_deact.begin(), r_instance_deact.end(), react);
+    if (!anyOut && !anyIn) return;
+    std::vector<std::unique_ptr<CInstance>> keepDeact, goingOut, keepActive;
+    for (auto& i : r_instance_deact) (i->i_deactivated ? keepDeact : r_instance).push_back(std::move(i));
+    // r_instance now ends with the reactivated ones; split off the newly deactivated.
+    for (auto& i : r_instance) (i->i_deactivated ? goingOut : keepActive).push_back(std::move(i));
+    for (auto& i : goingOut) keepDeact.push_back(std::move(i));
+    r_instance = std::move(keepActive);
+    r_instance_deact = std::move(keepDeact);
+    RebuildObjectLists();
+}
+
+void CInstanceList::SortInstances() {
+    auto deeper = [](const std::unique_ptr<CInstance>& a, const std::unique_ptr<CInstance>& b) {
+        return a->i_depth > b->i_depth;
+    };
+    if (std::is_sorted(r_instance.begin(), r_instance.end(), deeper)) return;
+    std::stable_sort(r_instance.begin(), r_instance.end(), deeper);
+}
+
+CInstance* CInstanceList::Find(int32_t id) const {
+    auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Instances
+//-----------------------------------------------------------------------------
+namespace {
+struct RInstanceState {
+    CInstanceList standalone;
+    CInstanceList* current = nullptr;
     int32_t lastId = 100000;
     Instances::ParentFunc parent = nullptr;
 };
 
-RRoomInstances& Room() {
-    static RRoomInstances r;
-    return r;
-}
-
-void AddToLists(CInstance* inst) {
-    RRoomInstances& r = Room();
-    // Walk up the parent chain; the bound guards against a cycle in bad data.
-    int32_t obj = inst->i_objectindex;
-    for (int guard = 0; obj >= 0 && obj < 100000 && guard < 100000; ++guard) {
-        if (static_cast<size_t>(obj) >= r.recursive.size()) r.recursive.resize(obj + 1);
-        r.recursive[obj].push_back(inst);
-        if (!r.parent) break;
-        obj = r.parent(obj);
-    }
+RInstanceState& State() {
+    static RInstanceState s;
+    return s;
 }
 }  // namespace
 
 namespace Instances {
 void SetParentFunc(ParentFunc f) {
-    Room().parent = f;
+    State().parent = f;
+}
+
+int32_t ParentOf(int32_t object) {
+    if (State().parent) return State().parent(object);
+    const CObject* o = GameData().objects.Get(object);
+    return o ? o->o_parent : -1;
+}
+
+CInstanceList& Current() {
+    RInstanceState& s = State();
+    return s.current ? *s.current : s.standalone;
+}
+void SetCurrent(CInstanceList* list) {
+    State().current = list;
 }
 
 CInstance* Add(std::unique_ptr<CInstance> inst) {
-    CInstance* p = inst.get();
-    Room().list.push_back(std::move(inst));
-    AddToLists(p);
-    return p;
+    return Current().Add(std::move(inst));
 }
-
 CInstance* Create(int32_t objectindex, double x, double y) {
-    return Add(std::make_unique<CInstance>(++Room().lastId, objectindex, x, y));
+    return Add(std::make_unique<CInstance>(++State().lastId, objectindex, x, y));
 }
-
 void Clear() {
-    RRoomInstances& r = Room();
-    r.list.clear();
-    r.recursive.clear();
-    r.lastHit = r.prevHit = 0;
+    Current().Clear();
 }
-
+// Always rebuilds: callers use it after changing parents as well.
 void RemoveMarked() {
-    RRoomInstances& r = Room();
-    std::erase_if(r.list, [](const std::unique_ptr<CInstance>& i) { return i->i_marked; });
-    r.recursive.clear();
-    for (auto& i : r.list) AddToLists(i.get());
+    if (!Current().RemoveMarked()) Current().RebuildObjectLists();
 }
-
 int Count() {
-    return static_cast<int>(Room().list.size());
+    return Current().Count();
 }
 CInstance* At(int n) {
-    return n >= 0 && n < Count() ? Room().list[n].get() : nullptr;
+    return Current().At(n);
 }
-
 CInstance* Find(int32_t id) {
-    RRoomInstances& r = Room();
-    int n = Count();
-    if (r.lastHit < n && r.list[r.lastHit]->i_id == id) return r.list[r.lastHit].get();
-    if (r.prevHit < n && r.list[r.prevHit]->i_id == id) {
-        std::swap(r.lastHit, r.prevHit);
-        return r.list[r.lastHit].get();
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        if (r.list[i]->i_id == id) {
-            r.prevHit = r.lastHit;
-            r.lastHit = i;
-            return r.list[i].get();
-        }
-    }
-    return nullptr;
+    return Current().Find(id);
 }
-
 int ObjCountRecursive(int32_t object) {
-    RRoomInstances& r = Room();
-    return object >= 0 && static_cast<size_t>(object) < r.recursive.size()
-               ? static_cast<int>(r.recursive[object].size())
-               : 0;
+    return Current().ObjNumberRecursive(object);
 }
-
 CInstance* ObjInstanceRecursive(int32_t object, int n) {
-    return n >= 0 && n < ObjCountRecursive(object) ? Room().recursive[object][n] : nullptr;
+    return Current().ObjInstanceRecursive(object, n);
 }
-
 int32_t& LastInstanceId() {
-    return Room().lastId;
+    return State().lastId;
 }
 }  // namespace Instances

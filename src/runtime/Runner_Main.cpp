@@ -20,6 +20,7 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
+#include "runtime/Run_Main.h"
 #include "runtime/Runner_Container.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
@@ -212,6 +213,7 @@ void RemoveTempFolder() {
 // ---------------------------------------------------------------------------
 
 static std::string g_title = "zandor-run";
+static bool g_gameEndedByFatal = false;
 
 static MessageHandler g_messageHandler;
 
@@ -276,6 +278,9 @@ bool RunGame() {
         return true;
     }
     if (!Prepare()) return false;
+    RunState().throttled = !g_RunnerOptions.unthrottled;
+    RunState().maxSteps = g_RunnerOptions.maxSteps;
+    g_gameEndedByFatal = !PlayGame();
     return true;
 }
 
@@ -335,5 +340,6 @@ int RunnerMain(int argc, char** argv) {
     HideLoadForm();
     Free_Graphics();
     RemoveTempFolder();
-    return ok ? kExitOk : kExitLoadFailed;
+    if (!ok) return kExitLoadFailed;
+    return g_gameEndedByFatal ? kExitFatal : kExitOk;
 }

@@ -129,6 +129,7 @@ void CodeError(const CCode* code, int32_t position, std::string_view message) {
 // [SECTION] RuntimeError / ReportError / the error window
 //-----------------------------------------------------------------------------
 void RuntimeError(std::string_view message, bool fatal) {
+    if (State().hooks.fillContext) State().hooks.fillContext(State().context);
     const RErrorContext& c = State().context;
     std::string text = fatal ? "FATAL " : "";
     text += "ERROR in\r\naction number " + std::to_string(c.actionIndex + 1) + "\r\n";

@@ -47,6 +47,9 @@ struct RErrorHooks {
     // A fatal error ends the game: the main loop sets the room change code and
     // asks the application to stop.
     void (*endGame)(int roomChangeCode) = nullptr;
+    // Fills the context from the running event just before a message is composed
+    // (so the event code need not build names for every event it runs).
+    void (*fillContext)(RErrorContext& context) = nullptr;
 };
 RErrorHooks& ErrorHooks();
 

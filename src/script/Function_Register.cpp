@@ -2,6 +2,10 @@
 
 #include <ostream>
 
+#include "runtime/Event_Run.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+#include "runtime/TimeLine_Run.h"
 #include "script/Code_Function.h"
 #include "script/Function_DS_Bind.h"
 #include "script/Function_File_Bind.h"
@@ -25,18 +29,25 @@ void RegisterAllFunctions() {
     RegisterMathFunctions();
     RegisterStringFunctions();
     RegisterVectorFunctions();
-    // 409-501 motion, collision, instances, rooms, game, transitions: not yet.
+    // 409-501 motion and collision: not yet; instances, rooms, game; transitions: not yet.
+    RegisterRoomFunctions();
+    RegisterGameFunctions();
+    RegisterRoomOrderFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
     // 581-678 dialogs and input: not yet. 679-707 multiplayer: not yet.
-    // 708-803 (events and external calls, which come first in this block, not yet)
+    // 708-803 events (external calls, which follow them, not yet)
+    RegisterEventFunctions();
     RegisterCodeFunctions();
     RegisterVariableFunctions();
     RegisterClipboardFunctions();
     RegisterDateFunctions();
-    // 804-964 resources: sprites and backgrounds first, then scripts.
+    // 804-964 resources: sprites and backgrounds, scripts, time lines, objects, rooms.
     RegisterSpriteFunctions();
     RegisterScriptFunctions();
+    RegisterTimeLineFunctions();
+    RegisterObjectFunctions();
+    RegisterRoomResourceFunctions();
     // 965-1046 particles: not yet.
     // 1047-1156
     RegisterDataStructureFunctions();

@@ -7,25 +7,12 @@
 #include "script/Code_Settings.h"
 #include "script/Variable_Main.h"
 
+// Rows of the running world (Variable_BuiltIn_Instance.cpp, Variable_BuiltIn_Game.cpp).
+void RegisterInstanceVariables();
+void RegisterArgumentRelativeVariable();
+void RegisterGameVariables();
+
 namespace {
-bool GetX(CInstance* i, int32_t, RValue& v) {
-    return v.SetReal(i->i_x), true;
-}
-bool SetX(CInstance* i, int32_t, const RValue& v) {
-    return i->i_x = v.val, true;
-}
-bool GetY(CInstance* i, int32_t, RValue& v) {
-    return v.SetReal(i->i_y), true;
-}
-bool SetY(CInstance* i, int32_t, const RValue& v) {
-    return i->i_y = v.val, true;
-}
-bool GetObjectIndex(CInstance* i, int32_t, RValue& v) {
-    return v.SetReal(i->i_objectindex), true;
-}
-bool GetId(CInstance* i, int32_t, RValue& v) {
-    return v.SetReal(i->i_id), true;
-}
 
 // argument0 ... argument15: one routine pair per slot number.
 template <int N>
@@ -74,11 +61,10 @@ void AddArgumentRows(std::integer_sequence<int, N...>) {
 }  // namespace
 
 void RegisterBuiltinVariables() {
-    AddBuiltinVariable("x", GetX, SetX, true);
-    AddBuiltinVariable("y", GetY, SetY, true);
-    AddBuiltinVariable("object_index", GetObjectIndex, nullptr, false);
-    AddBuiltinVariable("id", GetId, nullptr, false);
+    RegisterInstanceVariables();
+    RegisterArgumentRelativeVariable();
     AddArgumentRows(std::make_integer_sequence<int, MAX_ARGUMENTS>());
     AddBuiltinVariable("argument", GetArgument, SetArgument, true);
     AddBuiltinVariable("argument_count", GetArgumentCount, nullptr, false);
+    RegisterGameVariables();
 }

@@ -137,7 +137,7 @@ TEST_F(TempDir, RunnerReportsBadGameFiles) {
     }
     std::string err;
     EXPECT_EQ(RunRunner("--bogus", err, root), kExitUsage);
-    EXPECT_EQ(RunRunner((root / "good.zgd").string(), err, root), kExitOk) << err;
+    EXPECT_EQ(RunRunner("--max-steps 3 " + (root / "good.zgd").string(), err, root), kExitOk) << err;
 
     // The same data appended to a copy of the runner plays without naming a file.
     CStream exe;
@@ -146,7 +146,7 @@ TEST_F(TempDir, RunnerReportsBadGameFiles) {
     exe.WriteBytes(good.Data(), good.Size());
     ASSERT_TRUE(exe.SaveToFile((root / "game").string()));
     fs::permissions(root / "game", fs::perms::owner_all);
-    int rc = std::system(((root / "game").string() + " --headless 2>/dev/null").c_str());
+    int rc = std::system(((root / "game").string() + " --headless --max-steps 3 2>/dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(rc), kExitOk);
 }
 

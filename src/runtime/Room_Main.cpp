@@ -1,0 +1,411 @@
+// Room_Main
+//
+// [SECTION] Live rooms
+// [SECTION] Entering and leaving rooms
+// [SECTION] Instances
+// [SECTION] Room order and room changes
+// [SECTION] Script functions
+#include "runtime/Room_Main.h"
+
+#include "runtime/DataNew_Main.h"
+#include "runtime/Event_Run.h"
+#include "runtime/Object_Lists.h"
+#include "runtime/Run_Draw.h"
+#include "runtime/Run_Input.h"
+#include "runtime/Run_Main.h"
+#include "script/Code_Error.h"
+#include "script/Code_Exec.h"
+#include "script/Code_Function.h"
+#include "script/Code_Main.h"
+
+int32_t g_TransitionKind = 0;
+
+//-----------------------------------------------------------------------------
+// [SECTION] Live rooms
+//-----------------------------------------------------------------------------
+namespace {
+struct RLiveRooms {
+    std::vector<std::unique_ptr<CLiveRoom>> rooms;  // one slot per room id
+    int32_t current = -1;
+    std::vector<std::unique_ptr<CInstance>> carried;  // persistent instances on their way
+};
+
+RLiveRooms& Live() {
+    static RLiveRooms l;
+    return l;
+}
+
+void SetCurrent(int32_t index) {
+    RLiveRooms& l = Live();
+    l.current = index;
+    CLiveRoom* r = CurrentRoom();
+    Instances::SetCurrent(r ? &r->r_inst : nullptr);
+}
+}  // namespace
+
+void CLiveRoom::AssignTemplate(const CRoom& room) {
+    static_cast<CRoom&>(*this) = room;
+    r_inst.Clear();
+    for (const RRoomInstance& ri : room.r_instance) {
+        auto inst = std::make_unique<CInstance>(ri.i_id, ri.i_objectindex, ri.x, ri.y);
+        inst->i_imagescalex = ri.i_imagescalex;
+        inst->i_imagescaley = ri.i_imagescaley;
+        inst->i_imageblend = ri.i_imageblend;
+        inst->i_imagealpha = ri.i_imagealpha;
+        inst->i_imageangle = ri.i_imageangle;
+        inst->i_initcode = ri.i_initcode;
+        inst->Compute_BoundingBox();
+        r_inst.Add(std::move(inst));
+    }
+    r_lasttile = -1;
+}
+
+void CLiveRoom::ScrollBackground() {
+    for (CBack& b : r_background) {
+        b.x += b.hspeed;
+        b.y += b.vspeed;
+    }
+}
+
+CLiveRoom* CurrentRoom() {
+    RLiveRooms& l = Live();
+    return l.current >= 0 && size_t(l.current) < l.rooms.size() ? l.rooms[size_t(l.current)].get() : nullptr;
+}
+
+int32_t CurrentRoomIndex() {
+    return Live().current;
+}
+
+void FreeLiveRooms() {
+    RLiveRooms& l = Live();
+    SetCurrent(-1);
+    l.rooms.clear();
+    l.carried.clear();
+}
+
+void ResetLiveRooms() {
+    FreeLiveRooms();
+    Live().rooms.resize(size_t(GameData().rooms.Count()));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Entering and leaving rooms
+//-----------------------------------------------------------------------------
+namespace {
+// Compiles and runs creation code for (self, self); false with `message` set
+// (the compiler's or the executor's text) and `compiled` telling which failed.
+bool RunCreationCode(const std::string& text, CInstance* self, bool& compiled, std::string& message) {
+    CCode code(text, false);
+    compiled = code.Compile();
+    RValue result;
+    if (compiled && ExecuteCode(self, self, &code, result)) return true;
+    message = CodeErrorText();
+    ClearCodeError();
+    return false;
+}
+
+void InstanceCreationCode(CInstance* inst, const std::string& roomName) {
+    if (inst->i_initcode.empty()) return;
+    bool compiled = false;
+    std::string msg;
+    if (RunCreationCode(inst->i_initcode, inst, compiled, msg)) return;
+    ReportError(std::string(compiled ? "EXECUTION" : "COMPILATION") +
+                    " ERROR in creation code for instance " + std::to_string(inst->i_id) + " in room " +
+                    roomName + "\r" + msg,
+                false);
+}
+
+void RoomCreationCode(const CLiveRoom& room, const std::string& roomName) {
+    if (room.r_code.empty()) return;
+    CInstance temp(0, 0, 0, 0);
+    bool compiled = false;
+    std::string msg;
+    if (RunCreationCode(room.r_code, &temp, compiled, msg)) return;
+    ReportError(std::string(compiled ? "EXECUTION" : "COMPILATION") + " ERROR in creation code of room " +
+                    roomName + "\r" + msg,
+                false);
+}
+}  // namespace
+
+void GotoRoom(int32_t index, bool gameStart) {
+    const CRoom* tmpl = GameData().rooms.Get(index);
+    if (!tmpl) return;
+    RLiveRooms& l = Live();
+    g_RoomChangeCode = ROOM_CHANGE_NONE;
+    InputState().ClearAll();
+    if (size_t(index) >= l.rooms.size()) l.rooms.resize(size_t(index) + 1);
+    const bool firstVisit = !l.rooms[size_t(index)];
+    if (firstVisit) {
+        l.rooms[size_t(index)] = std::make_unique<CLiveRoom>();
+        l.rooms[size_t(index)]->AssignTemplate(*tmpl);
+    }
+    SetCurrent(index);
+    CLiveRoom& room = *CurrentRoom();
+    const int own = room.r_inst.Count();
+
+    for (auto& c : l.carried) {
+        for (int i = 0; i < room.r_inst.Count(); ++i)
+            if (room.r_inst.At(i)->i_id == c->i_id) room.r_inst.At(i)->i_marked = true;
+        CInstance* inst = AddInstance(c->i_objectindex, c->i_x, c->i_y);
+        inst->Assign(*c);
+    }
+    if (!l.carried.empty()) room.r_inst.RebuildObjectLists();  // ids copied in
+
+    const std::string roomName = GameData().rooms.Name(index);
+    if (firstVisit) {
+        const bool createFirst = GameData().settings.opt_createeventfirst;
+        for (int i = 0; i < own; ++i) {
+            CInstance* inst = room.r_inst.At(i);
+            if (!inst || inst->i_marked) continue;
+            if (createFirst) PerformEvent(inst, inst, EV_CREATE, 0);
+            InstanceCreationCode(inst, roomName);
+            if (!createFirst) PerformEvent(inst, inst, EV_CREATE, 0);
+        }
+    }
+    l.carried.clear();
+    if (gameStart) PerformEventAll(EV_OTHER, EV_GAME_START);
+    if (firstVisit) RoomCreationCode(room, roomName);
+    PerformEventAll(EV_OTHER, EV_ROOM_START);
+    if (!RoomChangePending() && RunState().automaticDraw) {
+        RunDrawRoom();
+        RunShowFrame();
+        g_TransitionKind = 0;
+    }
+}
+
+void LeaveRoom(bool gameEnd) {
+    RLiveRooms& l = Live();
+    CLiveRoom* room = CurrentRoom();
+    if (!room) return;
+    room->r_inst.RemoveMarked();
+    const int32_t code = g_RoomChangeCode;
+    g_RoomChangeCode = ROOM_CHANGE_NONE;
+    PerformEventAll(EV_OTHER, EV_ROOM_END);
+    if (gameEnd) {
+        g_RoomChangeCode = ROOM_CHANGE_NONE;
+        PerformEventAll(EV_OTHER, EV_GAME_END);
+    }
+    g_RoomChangeCode = code;
+    l.carried.clear();
+    for (int i = 0; i < room->r_inst.Count(); ++i) {
+        CInstance* inst = room->r_inst.At(i);
+        if (inst->i_marked || !inst->i_persistent) continue;
+        auto copy = std::make_unique<CInstance>(inst->i_id, inst->i_objectindex, inst->i_x, inst->i_y);
+        copy->Assign(*inst);
+        l.carried.push_back(std::move(copy));
+        inst->i_marked = true;
+    }
+    const int32_t index = l.current;
+    if (!room->r_persistent) l.rooms[size_t(index)].reset();
+    SetCurrent(-1);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Instances
+//-----------------------------------------------------------------------------
+CInstance* AddInstance(int32_t object, double x, double y) {
+    return Instances::Create(object, x, y);
+}
+
+CInstance* CreateInstance(double x, double y, int32_t object) {
+    if (!GameData().objects.Exists(object)) {
+        RuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
+        return nullptr;
+    }
+    CInstance* inst = AddInstance(object, x, y);
+    PerformEvent(inst, inst, EV_CREATE, 0);
+    return inst;
+}
+
+void DestroyInstance(CInstance* inst) {
+    if (!inst || inst->i_marked) return;
+    PerformEvent(inst, inst, EV_DESTROY, 0);
+    inst->i_marked = true;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Room order and room changes
+//-----------------------------------------------------------------------------
+int32_t RoomPrevious(int32_t room) {
+    const auto& order = GameData().roomOrder;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == room) return i == 0 ? -1 : order[i - 1];
+    return -1;
+}
+
+int32_t RoomNext(int32_t room) {
+    const auto& order = GameData().roomOrder;
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] == room) return i + 1 < order.size() ? order[i + 1] : -1;
+    return -1;
+}
+
+void RequestRoom(int32_t room) {
+    if (!GameData().rooms.Exists(room)) {
+        RuntimeError("Unexisting room number: " + std::to_string(room), true);
+        g_RoomChangeCode = ROOM_CHANGE_FATAL;
+        return;
+    }
+    g_RoomChangeCode = room;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Script functions
+//-----------------------------------------------------------------------------
+namespace {
+int32_t Arg(const RValue* args, int i) {
+    return RoundInt(args[i].val);
+}
+
+bool Live(const CInstance* i) {
+    return i && !i->i_marked;
+}
+
+// Calls f for every unmarked instance a target names (self, other, all, an
+// object with its descendants, an instance id) until f returns false.
+template <class F>
+void ForTarget(int32_t target, CInstance* self, CInstance* other, F f) {
+    CInstanceList& list = Instances::Current();
+    if (target == TARGET_SELF || target == TARGET_OTHER) {
+        CInstance* i = target == TARGET_SELF ? self : other;
+        if (Live(i)) f(i);
+    } else if (target == TARGET_ALL) {
+        for (int k = 0, n = list.Count(); k < n; ++k)
+            if (Live(list.At(k)) && !f(list.At(k))) return;
+    } else if (target >= 0 && target < 100000) {
+        for (int k = 0, n = list.ObjNumberRecursive(target); k < n; ++k)
+            if (Live(list.ObjInstanceRecursive(target, k)) && !f(list.ObjInstanceRecursive(target, k)))
+                return;
+    } else if (target >= 100000) {
+        if (CInstance* i = list.Find(target); Live(i)) f(i);
+    }
+}
+
+void F_InstanceCreate(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
+    CInstance* inst = CreateInstance(a[0].val, a[1].val, Arg(a, 2));
+    r.SetReal(inst ? inst->i_id : TARGET_NOONE);
+}
+void F_InstanceDestroy(RValue&, CInstance* self, CInstance*, int, const RValue*) {
+    DestroyInstance(self);
+}
+void F_InstanceExists(RValue& r, CInstance* self, CInstance* other, int, const RValue* a) {
+    bool found = false;
+    ForTarget(Arg(a, 0), self, other, [&](CInstance*) { return !(found = true); });
+    r.SetReal(found ? 1 : 0);
+}
+void F_InstanceNumber(RValue& r, CInstance* self, CInstance* other, int, const RValue* a) {
+    int n = 0;
+    ForTarget(Arg(a, 0), self, other, [&](CInstance*) { return ++n, true; });
+    r.SetReal(n);
+}
+void F_InstanceFind(RValue& r, CInstance* self, CInstance* other, int, const RValue* a) {
+    int32_t target = Arg(a, 0), n = Arg(a, 1);
+    r.SetReal(TARGET_NOONE);
+    if (target == TARGET_SELF || target == TARGET_OTHER || n < 0) return;
+    ForTarget(target, self, other, [&](CInstance* i) {
+        if (n-- > 0) return true;
+        r.SetReal(i->i_id);
+        return false;
+    });
+}
+void F_InstanceCopy(RValue& r, CInstance* self, CInstance*, int, const RValue* a) {
+    if (!self) return r.SetReal(TARGET_NOONE);
+    CInstance* copy = AddInstance(self->i_objectindex, self->i_x, self->i_y);
+    const int32_t id = copy->i_id;
+    copy->Assign(*self);
+    copy->i_id = id;
+    Instances::Current().RebuildObjectLists();
+    if (IsTrue(a[0].val)) PerformEvent(copy, copy, EV_CREATE, 0);
+    r.SetReal(id);
+}
+void F_InstanceChange(RValue&, CInstance* self, CInstance*, int, const RValue* a) {
+    const int32_t obj = Arg(a, 0);
+    if (!GameData().objects.Exists(obj)) {
+        RuntimeError("Asking to change into non-existing object: " + std::to_string(obj), false);
+        return;
+    }
+    if (!self) return;
+    const bool perf = IsTrue(a[1].val);
+    if (perf) PerformEvent(self, self, EV_DESTROY, 0);
+    CInstance* inst = AddInstance(obj, self->i_x, self->i_y);
+    inst->Assign(*self);
+    inst->SetObjectIndex(obj);
+    self->i_marked = true;
+    Instances::Current().RebuildObjectLists();
+    if (perf) PerformEvent(inst, inst, EV_CREATE, 0);
+}
+
+void F_RoomGoto(RValue&, CInstance*, CInstance*, int, const RValue* a) {
+    RequestRoom(Arg(a, 0));
+}
+void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, const RValue*) {
+    const auto& order = GameData().roomOrder;
+    if (order.empty() || order.front() == CurrentRoomIndex()) {
+        RuntimeError("Moving to previous room before the first room.", true);
+        g_RoomChangeCode = ROOM_CHANGE_FATAL;
+        return;
+    }
+    RequestRoom(RoomPrevious(CurrentRoomIndex()));
+}
+void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, const RValue*) {
+    const auto& order = GameData().roomOrder;
+    if (order.empty() || order.back() == CurrentRoomIndex()) {
+        RuntimeError("Moving to next room after the last room.", true);
+        g_RoomChangeCode = ROOM_CHANGE_FATAL;
+        return;
+    }
+    RequestRoom(RoomNext(CurrentRoomIndex()));
+}
+void F_RoomRestart(RValue&, CInstance*, CInstance*, int, const RValue*) {
+    RequestRoom(CurrentRoomIndex());
+}
+void F_RoomPrevious(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
+    const int32_t room = Arg(a, 0);
+    const auto& order = GameData().roomOrder;
+    bool ok = GameData().rooms.Exists(room) && !order.empty() && order.front() != room;
+    r.SetReal(ok ? RoomPrevious(room) : -1);
+}
+void F_RoomNext(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
+    const int32_t room = Arg(a, 0);
+    const auto& order = GameData().roomOrder;
+    bool ok = GameData().rooms.Exists(room) && !order.empty() && order.back() != room;
+    r.SetReal(ok ? RoomNext(room) : -1);
+}
+void F_RoomExists(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
+    r.SetReal(GameData().rooms.Exists(Arg(a, 0)) ? 1 : 0);
+}
+void F_RoomGetName(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
+    r.SetString(GameData().rooms.Name(Arg(a, 0)));
+}
+}  // namespace
+
+void RegisterRoomFunctions() {
+    AddFunctions({
+        {"instance_create", F_InstanceCreate, 3},
+        {"instance_copy", F_InstanceCopy, 1},
+        {"instance_destroy", F_InstanceDestroy, 0},
+        {"instance_change", F_InstanceChange, 2},
+        {"instance_find", F_InstanceFind, 2},
+        {"instance_exists", F_InstanceExists, 1},
+        {"instance_number", F_InstanceNumber, 1},
+        {"room_goto", F_RoomGoto, 1},
+        {"room_goto_previous", F_RoomGotoPrevious, 0},
+        {"room_goto_next", F_RoomGotoNext, 0},
+        {"room_restart", F_RoomRestart, 0},
+    });
+}
+
+void RegisterRoomOrderFunctions() {
+    AddFunctions({
+        {"room_previous", F_RoomPrevious, 1},
+        {"room_next", F_RoomNext, 1},
+    });
+}
+
+void RegisterRoomResourceFunctions() {
+    AddFunctions({
+        {"room_exists", F_RoomExists, 1},
+        {"room_get_name", F_RoomGetName, 1},
+        {"room_name", F_RoomGetName, 1},
+    });
+}
