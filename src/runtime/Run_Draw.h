@@ -11,6 +11,9 @@ struct RDrawHooks {
 };
 RDrawHooks& DrawHooks();
 
+// Installs the running world into the room drawer and the drawer into the step.
+void InstallRoomDrawing();
+
 // Calls the hooks when installed.
 void RunDrawRoom();
 void RunShowFrame();

@@ -22,6 +22,7 @@
 #include "runtime/DataNew_Main.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Container.h"
+#include "runtime/Run_Draw.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
 #include "script/Constant_Main.h"
@@ -280,6 +281,7 @@ bool RunGame() {
     if (!Prepare()) return false;
     RunState().throttled = !g_RunnerOptions.unthrottled;
     RunState().maxSteps = g_RunnerOptions.maxSteps;
+    InstallRoomDrawing();
     g_gameEndedByFatal = !PlayGame();
     return true;
 }
