@@ -41,6 +41,8 @@ class SdlContext : public GLContext {
     ~SdlContext() override { SDL_GL_DeleteContext(m_ctx); }
     bool Present(unsigned read_fbo, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
                  bool linear) override {
+        // Other windows (the loading window) may have taken the thread's context.
+        if (SDL_GL_GetCurrentContext() != m_ctx) SDL_GL_MakeCurrent(m_window, m_ctx);
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(m_window, &w, &h);
         BlitToWindow(read_fbo, h, sx, sy, sw, sh, dx, dy, dw, dh, linear, m_band);
