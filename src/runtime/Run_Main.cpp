@@ -25,7 +25,9 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
+#include "script/Function_Random.h"
 #include "script/Variable_Main.h"
+#include "world/Support_Data_Structures.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] State and hooks
@@ -373,6 +375,7 @@ bool StartGame() {
     g.cursorSprite = -1;
     RunState().stepCounter = 0;
     g_TransitionKind = 0;
+    Randomize();  // seeded from the clock
     RunLibraryInitCode();
     if (ErrorTerminating()) return false;
     ResetLiveRooms();
@@ -388,6 +391,7 @@ bool StartGame() {
 void EndGame() {
     LeaveRoom(true);
     FreeLiveRooms();
+    DS_ClearAll();  // a restart starts without data structures
 }
 
 void HandleRoomChange() {
