@@ -76,6 +76,8 @@ std::string RealToText(double r);
 // UTF-8 <-> UTF-16 at the script boundary. Invalid UTF-8 becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
 
 // Ordinal comparison of two UTF-8 texts as their UTF-16 forms would compare:
 // negative, zero or positive.
