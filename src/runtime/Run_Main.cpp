@@ -20,6 +20,7 @@
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Input.h"
+#include "runtime/Run_Stage.h"
 #include "runtime/TimeLine_Run.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -107,19 +108,6 @@ void Wait(int64_t us) {
 // [SECTION] Input dispatch
 //-----------------------------------------------------------------------------
 namespace {
-// A stage over the per-event lists: each listed object in ascending id order,
-// each unmarked instance of its direct list (instances added meanwhile too).
-template <class F>
-void ForListed(int type, int number, F f) {
-    CInstanceList& list = Instances::Current();
-    for (int32_t obj : EventObjects(type, number)) {
-        for (int k = 0; k < list.ObjNumber(obj); ++k) {
-            if (RoomChangePending()) return;
-            CInstance* inst = list.ObjInstance(obj, k);
-            if (!inst->i_marked) f(inst);
-        }
-    }
-}
 
 void Dispatch(int type, int number) {
     ForListed(type, number, [=](CInstance* i) { PerformEvent(i, i, type, number); });

@@ -13,6 +13,7 @@
 #include "runtime/Instance_Class.h"
 #include "runtime/Object_Lists.h"
 #include "runtime/Run_Main.h"
+#include "runtime/Run_Stage.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
@@ -138,21 +139,7 @@ void TimeLineStage() {
     }
 }
 
-namespace {
-// For each listed object in ascending id order, each unmarked instance of its
-// direct list; instances added meanwhile are reached too.
-template <class F>
-void ForListed(int type, int number, F f) {
-    CInstanceList& list = Instances::Current();
-    for (int32_t obj : EventObjects(type, number)) {
-        for (int k = 0; k < list.ObjNumber(obj); ++k) {
-            if (RoomChangePending()) return;
-            CInstance* inst = list.ObjInstance(obj, k);
-            if (!inst->i_marked) f(inst);
-        }
-    }
-}
-}  // namespace
+namespace {}  // namespace
 
 void AlarmStage() {
     for (int a = 0; a < CInstance::kAlarms && !RoomChangePending(); ++a) {

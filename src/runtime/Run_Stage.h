@@ -1,0 +1,22 @@
+// Run_Stage: walking one event stage of the step.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Instance_Class.h"
+#include "runtime/Object_Lists.h"
+#include "runtime/Run_Main.h"
+
+// A stage over the per-event lists: each listed object in ascending id order,
+// each unmarked instance of its direct list (instances added meanwhile too).
+template <class F>
+void ForListed(int type, int number, F f) {
+    CInstanceList& list = Instances::Current();
+    for (int32_t obj : EventObjects(type, number)) {
+        for (int k = 0; k < list.ObjNumber(obj); ++k) {
+            if (RoomChangePending()) return;
+            CInstance* inst = list.ObjInstance(obj, k);
+            if (!inst->i_marked) f(inst);
+        }
+    }
+}
