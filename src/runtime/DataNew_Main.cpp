@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "graphics/Graphics_Init.h"
+#include "platform/Platform_Process.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
@@ -540,9 +541,14 @@ void SaveSections(CStream& s, const RGameData& g, uint64_t& rng) {
 // explicit no-ops that succeed; each is replaced by its subsystem's entry.
 
 namespace {
+// The game's priority setting: 1 above normal, 2 high (the levels of
+// set_program_priority); 0 leaves it alone. An ordinary user cannot raise it,
+// which is no reason to refuse the game.
 bool ApplyPriority() {
+    const int32_t p = GameData().settings.opt_priority;
+    if (p == 1 || p == 2) Platform_SetPriority(p);
     return true;
-}  // start-up's process priority (not built yet)
+}
 
 bool ExportDataFiles() {
     // A file that cannot be exported is skipped; the game still starts.
