@@ -362,6 +362,7 @@ bool StartGame() {
     g.score = 0;
     g.lives = -1;
     Room_Caption().cursor_sprite = -1;
+    Room_Caption().cursor_frame = 0;
     RunState().stepCounter = 0;
     g_TransitionKind = 0;
     Randomize();  // seeded from the clock
