@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/Platform_Input_SDL.h"
+
 namespace platform {
 
 namespace {
@@ -88,9 +90,11 @@ class SdlWindow : public Window {
     void SetCaption(const std::string& text) override { SDL_SetWindowTitle(m_window, text.c_str()); }
     bool PumpEvents() override {
         SDL_Event e;
+        const Uint32 id = SDL_GetWindowID(m_window);
         while (SDL_PollEvent(&e)) {
+            Input_OnSDLEvent(e, id);
             if (e.type == SDL_QUIT) m_open = false;
-            if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(m_window)) continue;
+            if (e.type != SDL_WINDOWEVENT || e.window.windowID != id) continue;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_on_paint) m_on_paint();
             if ((e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) &&
                 m_on_resized)

@@ -20,15 +20,17 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
+#include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Container.h"
-#include "runtime/Run_Draw.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
 #include "script/Constant_Main.h"
+#include "script/Function_Input_Bind.h"
 #include "script/Function_Register.h"
 #include "script/Function_Window_Bind.h"
 #include "script/Variable_Main.h"
+#include "world/IO_Main.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +50,9 @@ static const char kUsage[] =
     "                    dialogs print to standard error and take their default answer\n"
     "  --unthrottled     run steps back to back, without the room-speed wait\n"
     "  --max-steps N     end the game after N steps\n"
-    "  --record FILE     write the input of every step to FILE\n"
-    "  --replay FILE     play the input of every step from FILE\n"
+    "  --record FILE     write the input of every step (and the random seeds) to FILE\n"
+    "  --replay FILE     play the game with the input recorded in FILE instead of\n"
+    "                    the devices (see docs/replay-format.md)\n"
     "  --info            print the game's settings and resources, then stop\n"
     "  --list-functions  print the built-in function table (name, argument count), then stop\n"
     "  --PBTrace         write a trace of start-up to Trace.log next to the program\n"
@@ -262,6 +265,20 @@ bool RunGame() {
     const std::string path =
         g_RunnerOptions.gameFile.empty() ? Platform_ExecutablePath() : g_RunnerOptions.gameFile;
     g_title = fs::path(path).stem().string();
+    // A recording is checked before anything is loaded: a bad one stops at once.
+    RIOSession input;
+    input.devices = !g_RunnerOptions.headless;
+    input.mode = !g_RunnerOptions.replayFile.empty()   ? EIOMode::Replay
+                 : !g_RunnerOptions.recordFile.empty() ? EIOMode::Record
+                                                       : EIOMode::Live;
+    input.file = input.mode == EIOMode::Replay ? g_RunnerOptions.replayFile : g_RunnerOptions.recordFile;
+    if (!g_RunnerOptions.info) {
+        std::string why;
+        if (!IO_Open(input, why)) {
+            ShowMessage("zandor-run: " + why);
+            return false;
+        }
+    }
     CStream file;
     if (path.empty() || !file.LoadFromFile(path)) {
         ShowMessage("Error: Cannot read the game file.");
@@ -282,7 +299,9 @@ bool RunGame() {
     RunState().throttled = !g_RunnerOptions.unthrottled;
     RunState().maxSteps = g_RunnerOptions.maxSteps;
     InstallRoomDrawing();
+    IO_Start();
     g_gameEndedByFatal = !PlayGame();
+    IO_Stop();
     return true;
 }
 
@@ -295,6 +314,7 @@ bool RunGame() {
 static void RegisterUnits() {
     RegisterBuiltinVariables();
     RegisterRoomDrawVariables();
+    RegisterInputVariables();
     RegisterCaptionVariables();
     RegisterAllFunctions();
     RegisterBuiltinConstants();
