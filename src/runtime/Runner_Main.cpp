@@ -261,24 +261,27 @@ static bool OpenAndLoad(CStream& file) {
     return LoadSections(*sections);
 }
 
+// The input devices, or the recording to write or replay (--record, --replay).
+static bool OpenInputSession() {
+    const RRunnerOptions& o = g_RunnerOptions;
+    RIOSession input;
+    input.devices = !o.headless;
+    input.mode = !o.replayFile.empty()   ? EIOMode::Replay
+                 : !o.recordFile.empty() ? EIOMode::Record
+                                         : EIOMode::Live;
+    input.file = input.mode == EIOMode::Replay ? o.replayFile : o.recordFile;
+    std::string why;
+    if (IO_Open(input, why)) return true;
+    ShowMessage("zandor-run: " + why);
+    return false;
+}
+
 bool RunGame() {
     const std::string path =
         g_RunnerOptions.gameFile.empty() ? Platform_ExecutablePath() : g_RunnerOptions.gameFile;
     g_title = fs::path(path).stem().string();
     // A recording is checked before anything is loaded: a bad one stops at once.
-    RIOSession input;
-    input.devices = !g_RunnerOptions.headless;
-    input.mode = !g_RunnerOptions.replayFile.empty()   ? EIOMode::Replay
-                 : !g_RunnerOptions.recordFile.empty() ? EIOMode::Record
-                                                       : EIOMode::Live;
-    input.file = input.mode == EIOMode::Replay ? g_RunnerOptions.replayFile : g_RunnerOptions.recordFile;
-    if (!g_RunnerOptions.info) {
-        std::string why;
-        if (!IO_Open(input, why)) {
-            ShowMessage("zandor-run: " + why);
-            return false;
-        }
-    }
+    if (!g_RunnerOptions.info && !OpenInputSession()) return false;
     CStream file;
     if (path.empty() || !file.LoadFromFile(path)) {
         ShowMessage("Error: Cannot read the game file.");

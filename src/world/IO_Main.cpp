@@ -10,6 +10,7 @@
 #include "world/IO_Main.h"
 
 #include <array>
+#include <iterator>
 #include <memory>
 
 #include "graphics/Graphics_Init.h"
@@ -192,6 +193,7 @@ void IO_DeviceEvent(const platform::RInputEvent& d) {
     static constexpr EIOEvent kKinds[] = {
         EIOEvent::KeyDown, EIOEvent::KeyUp,     EIOEvent::Char,  EIOEvent::ButtonDown, EIOEvent::ButtonUp,
         EIOEvent::WheelUp, EIOEvent::WheelDown, EIOEvent::Focus, EIOEvent::Close,      EIOEvent::Quit};
+    static_assert(std::size(kKinds) == size_t(EInputKind::Quit) + 1, "one event kind per device kind");
     RIOEvent e;
     e.kind = kKinds[size_t(d.kind)];
     e.a = d.value;
@@ -318,13 +320,6 @@ void IO_Poll(RInputState& state) {
     Region_Point_Room(S().dev.regionX, S().dev.regionY, x, y);
     state.mouseX = x;
     state.mouseY = y;
-}
-
-int64_t IO_Step() {
-    return S().step;
-}
-int32_t IO_SyncNumber() {
-    return S().sync;
 }
 
 void IO_Mouse_Room(double& x, double& y) {

@@ -16,6 +16,8 @@
 
 #include "platform/Platform_Input.h"
 
+struct RInputState;
+
 // One change of the input as the state receives it.
 enum class EIOEvent : uint8_t {
     KeyDown,     // a: virtual key 0..255 (before the key map)
@@ -48,9 +50,6 @@ void IO_DeviceEvent(const platform::RInputEvent& e);
 
 enum class EIOMode { Live, Record, Replay };
 
-class CInputReplay;
-class CInputRecorder;
-
 struct RIOSession {
     EIOMode mode = EIOMode::Live;
     bool devices = false;  // a window with keyboard, mouse and joysticks
@@ -69,11 +68,7 @@ void IO_Stop();
 // A sync point: takes the queued (or replayed) input into the state.
 void IO_Sync();
 // The poll of a step: a new step, its first sync point, the sampled mouse.
-struct RInputState;
 void IO_Poll(RInputState& state);
-// Where the sync points stand.
-int64_t IO_Step();
-int32_t IO_SyncNumber();
 
 // The mouse in room coordinates now (mouse_x, mouse_y).
 void IO_Mouse_Room(double& x, double& y);
