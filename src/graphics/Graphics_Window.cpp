@@ -224,17 +224,19 @@ void Room_To_Region(int view, double x, double y, int& rx, int& ry) {
     MapThrough(m.xview, m.yview, m.wview, m.hview, m.xport, m.yport, m.wport, m.hport, m.angle, x, y, rx, ry);
 }
 
-namespace {
-void MouseRegion(int& x, int& y) {
+void Window_Mouse_Region(int& x, int& y) {
     int mx = 0, my = 0;
     if (g_win.window) g_win.window->GetMouseGlobal(mx, my);
     Window_To_Region(mx, my, x, y);
 }
-}  // namespace
 
 void Window_Mouse_Room(int& x, int& y) {
     int px = 0, py = 0;
-    MouseRegion(px, py);
+    Window_Mouse_Region(px, py);
+    Region_Point_Room(px, py, x, y);
+}
+
+void Region_Point_Room(int px, int py, int& x, int& y) {
     x = px;
     y = py;
     for (int v = kViewMappings - 1; v >= 0; --v) {
@@ -445,7 +447,7 @@ void window_mouse_set(int x, int y) {
 namespace {
 void MouseThroughView(int id, int& x, int& y) {
     int px = 0, py = 0;
-    MouseRegion(px, py);
+    Window_Mouse_Region(px, py);
     Region_To_Room(id, px, py, x, y);
 }
 

@@ -50,6 +50,10 @@ void Region_To_Room(int view, int x, int y, int& rx, int& ry);
 void Room_To_Region(int view, double x, double y, int& rx, int& ry);
 // The mouse in room coordinates through the views (region position without views).
 void Window_Mouse_Room(int& x, int& y);
+// The mouse in region coordinates, and a region point in room coordinates
+// through the view whose port holds it (the last active one that does).
+void Window_Mouse_Region(int& x, int& y);
+void Region_Point_Room(int px, int py, int& x, int& y);
 
 RViewMapping& View_Mapping(int entry);  // entry 0..31
 void View_Mapping_Clear();

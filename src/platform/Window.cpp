@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/Platform_Input_SDL.h"
+
 namespace platform {
 
 // Window_Handle.cpp: kept apart because the window-system headers define
@@ -96,9 +98,11 @@ class SdlWindow : public Window {
     }
     bool PumpEvents() override {
         SDL_Event e;
+        const Uint32 id = SDL_GetWindowID(m_window);
         while (SDL_PollEvent(&e)) {
+            Input_OnSDLEvent(e, id);
             if (e.type == SDL_QUIT) m_open = false;
-            if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(m_window)) continue;
+            if (e.type != SDL_WINDOWEVENT || e.window.windowID != id) continue;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED && m_on_paint) m_on_paint();
             if ((e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) &&
                 m_on_resized)

@@ -5,24 +5,32 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 struct RInputState {
     static constexpr int kKeys = 256;
     std::array<bool, kKeys> keyDown{};      // held
     std::array<bool, kKeys> keyPressed{};   // went down this step
     std::array<bool, kKeys> keyReleased{};  // went up this step
+    int32_t currentKey = 0;                 // keyboard_key: 0 once that key is up
     int32_t lastKey = 0;                    // keyboard_lastkey
+    char16_t lastChar = 0;                  // keyboard_lastchar
+    std::u16string typed;                   // keyboard_string
     // Mouse buttons 1 left, 2 right, 3 middle (index 0 unused).
     std::array<bool, 4> mouseDown{};
     std::array<bool, 4> mousePressed{};
     std::array<bool, 4> mouseReleased{};
+    int32_t currentButton = 0;      // mouse_button: 0 after any button goes up
+    int32_t lastButton = 0;         // mouse_lastbutton
     double mouseX = 0, mouseY = 0;  // room coordinates
     bool wheelUp = false, wheelDown = false;
     bool windowActive = true;
 
     // Clears the one-step flags (pressed, released, wheel).
     void ClearStepFlags();
-    // Everything up, nothing pressed (room change, focus loss).
+    // io_clear: every key and button up, the typed string, the current and
+    // last key and button and the last character cleared (room start, focus
+    // loss, the function keys). The mouse position stays.
     void ClearAll();
 };
 

@@ -78,6 +78,10 @@ void RInputState::ClearAll() {
     ClearStepFlags();
     keyDown.fill(false);
     mouseDown.fill(false);
+    currentKey = lastKey = 0;
+    lastChar = 0;
+    typed.clear();
+    currentButton = lastButton = 0;
 }
 
 static void PumpMessages() {

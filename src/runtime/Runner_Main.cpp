@@ -30,6 +30,7 @@
 #include "script/Variable_Main.h"
 #include "world/Function_Registry.h"
 #include "world/Function_Secure.h"
+#include "world/IO_Main.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +50,9 @@ static const char kUsage[] =
     "                    dialogs print to standard error and take their default answer\n"
     "  --unthrottled     run steps back to back, without the room-speed wait\n"
     "  --max-steps N     end the game after N steps\n"
-    "  --record FILE     write the input of every step to FILE\n"
-    "  --replay FILE     play the input of every step from FILE\n"
+    "  --record FILE     write the input of every step (and the random seeds) to FILE\n"
+    "  --replay FILE     play the game with the input recorded in FILE instead of\n"
+    "                    the devices (see docs/replay-format.md)\n"
     "  --info            print the game's settings and resources, then stop\n"
     "  --list-functions  print the built-in function table (name, argument count), then stop\n"
     "  --PBTrace         write a trace of start-up to Trace.log next to the program\n"
@@ -260,10 +262,27 @@ static bool OpenAndLoad(CStream& file) {
     return LoadSections(*sections);
 }
 
+// The input devices, or the recording to write or replay (--record, --replay).
+static bool OpenInputSession() {
+    const RRunnerOptions& o = g_RunnerOptions;
+    RIOSession input;
+    input.devices = !o.headless;
+    input.mode = !o.replayFile.empty()   ? EIOMode::Replay
+                 : !o.recordFile.empty() ? EIOMode::Record
+                                         : EIOMode::Live;
+    input.file = input.mode == EIOMode::Replay ? o.replayFile : o.recordFile;
+    std::string why;
+    if (IO_Open(input, why)) return true;
+    ShowMessage("zandor-run: " + why);
+    return false;
+}
+
 bool RunGame() {
     const std::string path =
         g_RunnerOptions.gameFile.empty() ? Platform_ExecutablePath() : g_RunnerOptions.gameFile;
     g_title = fs::path(path).stem().string();
+    // A recording is checked before anything is loaded: a bad one stops at once.
+    if (!g_RunnerOptions.info && !OpenInputSession()) return false;
     // Secure mode is the player's preference, fixed before any game code runs.
     SetFileSecureMode(ReadSecurePreference());
     CStream file;
@@ -286,7 +305,9 @@ bool RunGame() {
     RunState().throttled = !g_RunnerOptions.unthrottled;
     RunState().maxSteps = g_RunnerOptions.maxSteps;
     InstallRoomDrawing();
+    IO_Start();
     g_gameEndedByFatal = !PlayGame();
+    IO_Stop();
     return true;
 }
 

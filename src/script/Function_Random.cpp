@@ -29,8 +29,15 @@ void RandomSetSeed(uint32_t seed) {
 uint32_t RandomGetSeed() {
     return g_seed;
 }
+namespace {
+TRandomizeHook g_randomizeHook = nullptr;
+}
+void SetRandomizeHook(TRandomizeHook hook) {
+    g_randomizeHook = hook;
+}
 void Randomize() {
-    g_seed = static_cast<uint32_t>(platform::ClockMicroseconds());
+    const auto seed = static_cast<uint32_t>(platform::ClockMicroseconds());
+    g_seed = g_randomizeHook ? g_randomizeHook(seed) : seed;
 }
 
 double RandomReal() {

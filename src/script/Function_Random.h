@@ -13,6 +13,10 @@ void RandomSetSeed(uint32_t seed);
 uint32_t RandomGetSeed();
 // Seeds from the clock (game start and `randomize`).
 void Randomize();
+// Sees every clock seed before it is used and may replace it (input
+// recordings keep the seeds, so that a replay draws the same numbers).
+using TRandomizeHook = uint32_t (*)(uint32_t clockSeed);
+void SetRandomizeHook(TRandomizeHook hook);
 double RandomReal();
 // n is taken as an unsigned 32-bit number (so a negative n draws from a huge range,
 // as the system does); the result is the draw's bit pattern as a signed number.

@@ -10,6 +10,7 @@
 #include "script/Function_DS_Bind.h"
 #include "script/Function_File_Bind.h"
 #include "script/Function_Graphics_Bind.h"
+#include "script/Function_Input_Bind.h"
 #include "script/Function_Sprite_Bind.h"
 #include "script/Function_Window_Bind.h"
 
@@ -37,7 +38,9 @@ void RegisterAllFunctions() {
     RegisterPimboFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
-    // 581-678 dialogs and input: not yet. 679-707 multiplayer: not yet.
+    // 581-678 dialogs (not yet), then input.
+    RegisterInputFunctions();
+    // 679-707 multiplayer: not yet.
     // 708-803 events (external calls, which follow them, not yet)
     RegisterEventFunctions();
     RegisterCodeFunctions();

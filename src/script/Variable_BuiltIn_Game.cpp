@@ -16,6 +16,7 @@
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Main.h"
 #include "script/Code_Error.h"
+#include "script/Function_Input_Bind.h"
 #include "script/Function_Window_Bind.h"
 #include "script/Variable_Main.h"
 #include "world/Function_Secure.h"
@@ -240,8 +241,8 @@ void RegisterGameVariables() {
         {"room_persistent", GetRoomPersistent, SetRoomPersistent},
     });
     RegisterRoomDrawVariables();  // background_color ... view_object
-    // mouse_x ... keyboard_string (the input rows) belong here.
-    RegisterCaptionVariables();  // cursor_sprite ... caption_health
+    RegisterInputVariables();     // mouse_x ... keyboard_string
+    RegisterCaptionVariables();   // cursor_sprite ... caption_health
     AddRows({
         {"fps", GetFps, nullptr},
         {"current_time", GetCurrentTime, nullptr},

@@ -3,7 +3,7 @@
 #   WORK: a scratch folder; the game runs with it as the working folder
 # The game writes "output.txt" in its working folder; the test passes when
 # that file equals expected.txt. args.txt holds extra runner options
-# (default: --max-steps 100).
+# (default: --max-steps 100); %GAME% in it is the project folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${PACK} ${GAME} -o ${WORK}/game.zgd --seed 1
@@ -14,6 +14,8 @@ endif()
 set(args --max-steps 100)
 if(EXISTS ${GAME}/args.txt)
   file(STRINGS ${GAME}/args.txt args)
+  # %GAME% stands for the project folder (e.g. a recording kept beside the game).
+  string(REPLACE "%GAME%" "${GAME}" args "${args}")
   separate_arguments(args UNIX_COMMAND "${args}")
 endif()
 execute_process(COMMAND ${RUN} --headless --unthrottled ${args} ${WORK}/game.zgd

@@ -139,6 +139,33 @@ TEST_F(TempDir, RunnerReportsBadGameFiles) {
     EXPECT_EQ(RunRunner("--bogus", err, root), kExitUsage);
     EXPECT_EQ(RunRunner("--max-steps 3 " + (root / "good.zgd").string(), err, root), kExitOk) << err;
 
+    // A bad input recording stops the runner before the game, naming the line.
+    const fs::path bad = root / "bad_input.txt", rec = root / "rec.txt";
+    std::ofstream(bad) << "zandor-input 1\nstep 1\ndown 65\nstep 1\n";
+    EXPECT_EQ(RunRunner("--replay " + bad.string() + " " + (root / "good.zgd").string(), err, root),
+              kExitLoadFailed);
+    EXPECT_NE(err.find(bad.string() + ":4: step 1 does not come after step 1"), std::string::npos) << err;
+    EXPECT_EQ(
+        RunRunner("--replay " + (root / "none.txt").string() + " " + (root / "good.zgd").string(), err, root),
+        kExitLoadFailed);
+    EXPECT_NE(err.find("none.txt: cannot open the input recording"), std::string::npos) << err;
+    // A headless recording holds the seed; replaying it ends normally, as does
+    // a replay that ends long before the game.
+    EXPECT_EQ(
+        RunRunner("--record " + rec.string() + " --max-steps 3 " + (root / "good.zgd").string(), err, root),
+        kExitOk)
+        << err;
+    std::ifstream recorded(rec);
+    std::string first, second;
+    std::getline(recorded, first);
+    std::getline(recorded, second);
+    EXPECT_EQ(first, "zandor-input 1");
+    EXPECT_EQ(second.rfind("seed ", 0), 0u) << second;
+    EXPECT_EQ(
+        RunRunner("--replay " + rec.string() + " --max-steps 30 " + (root / "good.zgd").string(), err, root),
+        kExitOk)
+        << err;
+
     // The same data appended to a copy of the runner plays without naming a file.
     CStream exe;
     ASSERT_TRUE(exe.LoadFromFile(ZANDOR_RUN_PATH));

@@ -88,7 +88,7 @@ TEST(FunctionRegistration, FollowsTheSystemsOrder) {
 
 // Built-in variable ids follow the system's table: each registered row is
 // listed, once, with its read-only flag and in the listed order; and every listed
-// row is there except the input rows, which come with the input devices.
+// row is there.
 TEST(VariableRegistration, FollowsTheSystemsTable) {
     scripttest::Reset();
     struct RListedVariable {
@@ -116,13 +116,7 @@ TEST(VariableRegistration, FollowsTheSystemsTable) {
         EXPECT_GT(it->second.row, lastRow) << name << " registered out of order";
         lastRow = it->second.row;
     }
-    const std::set<std::string> input = {"mouse_x",           "mouse_y",        "mouse_button",
-                                         "mouse_lastbutton",  "keyboard_key",   "keyboard_lastkey",
-                                         "keyboard_lastchar", "keyboard_string"};
-    for (const auto& [name, row] : listed) {
-        if (input.count(name)) continue;
-        EXPECT_GE(FindBuiltinVariable(name), 0) << name << " is missing";
-    }
+    for (const auto& [name, row] : listed) EXPECT_GE(FindBuiltinVariable(name), 0) << name << " is missing";
 }
 
 TEST(FunctionRegistration, ListFunctionsPrintsTheTable) {

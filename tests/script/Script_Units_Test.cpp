@@ -67,7 +67,8 @@ TEST(CodeErrorText, BareLineFeedsShowOneLine) {
     scripttest::Reset();
     CCode code("a = 1\nb = #\nc = 3", false);
     EXPECT_FALSE(code.Compile());
-    EXPECT_EQ(CodeErrorText(), "Error in code at line 2:\r   b = #\r      ^\rat position 5: Unexpected symbol.");
+    EXPECT_EQ(CodeErrorText(),
+              "Error in code at line 2:\r   b = #\r      ^\rat position 5: Unexpected symbol.");
 }
 
 TEST(CodeErrorText, ExpressionForm) {
