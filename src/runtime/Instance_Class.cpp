@@ -11,6 +11,7 @@
 
 #include "runtime/DataNew_Main.h"
 #include "runtime/Object_Class.h"
+#include "world/Collision_Main.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] CInstance
@@ -177,28 +178,8 @@ void CInstance::Adapt_Speed() {
 }
 
 void CInstance::Compute_BoundingBox() {
-    const CSprite* s = SpriteOf(i_maskindex >= 0 ? i_maskindex : i_spriteindex);
-    if (!s) {
-        i_bbox = {-100000, -100000, -100000, -100000};
-        return;
-    }
-    const double L = s->i_bbox.Left, T = s->i_bbox.Top, R = s->i_bbox.Right, B = s->i_bbox.Bottom;
-    const double xo = s->i_xorig, yo = s->i_yorig, sx = i_imagescalex, sy = i_imagescaley;
-    if (i_imageangle == 0) {
-        int32_t l = RoundInt((L - xo) * sx + i_x), r = RoundInt((R - xo + 1) * sx + i_x - 1);
-        int32_t t = RoundInt((T - yo) * sy + i_y), b = RoundInt((B - yo + 1) * sy + i_y - 1);
-        if (r < l) std::swap(l, r);
-        if (b < t) std::swap(t, b);
-        i_bbox = {l, t, r, b};
-        return;
-    }
-    double xl = (std::min(L, R) - xo) * sx, xr = (std::max(L, R) - xo + 1) * sx - 1;
-    double yt = (std::min(T, B) - yo) * sy, yb = (std::max(T, B) - yo + 1) * sy - 1;
-    double cs = std::cos(i_imageangle * kDegToRad), sn = std::sin(i_imageangle * kDegToRad);
-    i_bbox.Left = RoundInt(i_x + std::min(cs * xl, cs * xr) + std::min(sn * yt, sn * yb));
-    i_bbox.Right = RoundInt(i_x + std::max(cs * xl, cs * xr) + std::max(sn * yt, sn * yb));
-    i_bbox.Top = RoundInt(i_y + std::min(cs * yt, cs * yb) - std::max(sn * xl, sn * xr));
-    i_bbox.Bottom = RoundInt(i_y + std::max(cs * yt, cs * yb) - std::min(sn * xl, sn * xr));
+    i_bbox = InstanceBoundingBox(MaskSpriteOf(i_maskindex, i_spriteindex), i_x, i_y, i_imagescalex,
+                                 i_imagescaley, i_imageangle);
 }
 
 //-----------------------------------------------------------------------------
