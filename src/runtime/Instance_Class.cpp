@@ -28,6 +28,8 @@ double Snap(double v) {
 const CSprite* SpriteOf(int32_t index) {
     return GameData().sprites.Get(index);
 }
+
+uint64_t g_boxChanges = 0;
 }  // namespace
 
 CInstance::CInstance(int32_t id, int32_t objectindex, double x, double y)
@@ -54,6 +56,7 @@ CInstance::CInstance(int32_t id, int32_t objectindex, double x, double y)
 
 void CInstance::Assign(const CInstance& o) {
     if (this != &o) *this = o;
+    ++g_boxChanges;
 }
 
 int CInstance::ImageNumber() const {
@@ -178,6 +181,7 @@ void CInstance::Adapt_Speed() {
 }
 
 void CInstance::Compute_BoundingBox() {
+    ++g_boxChanges;
     i_bbox = InstanceBoundingBox(MaskSpriteOf(i_maskindex, i_spriteindex), i_x, i_y, i_imagescalex,
                                  i_imagescaley, i_imageangle);
 }
@@ -185,7 +189,12 @@ void CInstance::Compute_BoundingBox() {
 //-----------------------------------------------------------------------------
 // [SECTION] CInstanceList
 //-----------------------------------------------------------------------------
+uint64_t CInstanceList::BoxChanges() const {
+    return g_boxChanges;
+}
+
 void CInstanceList::AddToLists(CInstance* inst) {
+    ++g_boxChanges;
     m_byId[inst->i_id] = inst;  // the newest of equal ids wins, as a search from the end finds
     int32_t obj = inst->i_objectindex;
     if (obj < 0 || obj >= 100000) return;
@@ -207,6 +216,7 @@ CInstance* CInstanceList::Add(std::unique_ptr<CInstance> inst) {
 }
 
 void CInstanceList::Clear() {
+    ++g_boxChanges;
     r_instance.clear();
     r_instance_deact.clear();
     r_obj_instance.clear();
@@ -215,6 +225,7 @@ void CInstanceList::Clear() {
 }
 
 void CInstanceList::RebuildObjectLists() {
+    ++g_boxChanges;
     for (auto& l : r_obj_instance) l.clear();
     for (auto& l : r_obj_instance_recursive) l.clear();
     m_byId.clear();

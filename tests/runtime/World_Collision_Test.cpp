@@ -289,3 +289,22 @@ TEST_F(CollisionWorldTest, MouseEventsUseThePreciseShape) {
     EXPECT_EQ(Log(), (Lines{"left button in step 1"}));
 }
 }  // namespace
+
+namespace {
+// The per-event lists are rebuilt when code adds events; a stage walking one
+// of them goes on over the list it started with.
+TEST_F(CollisionWorldTest, EventsAddedDuringAStageLeaveItsWalkIntact) {
+    const int a = AddObject("a");
+    std::string adds;
+    for (const char* name : {"b", "c", "d", "e"}) {
+        const int o = AddObject(name);
+        adds += "object_event_add(" + S(o) + ", ev_step, ev_step_normal, 'log(\"step " + name + "\")');";
+    }
+    const int z = AddObject("z");
+    On(a, kStep, 0, "log('step a'); if !variable_local_exists('done') { done = 1; " + adds + " }");
+    On(z, kStep, 0, "log('step z')");
+    AddRoom("r", {{a, ""}, {a + 1, ""}, {a + 2, ""}, {a + 3, ""}, {a + 4, ""}, {z, ""}});
+    ASSERT_TRUE(Play(2));
+    EXPECT_EQ(Log(), (Lines{"step a", "step z", "step a", "step b", "step c", "step d", "step e", "step z"}));
+}
+}  // namespace
