@@ -39,6 +39,12 @@ CAction CodeAction(const char* code) {
 
 enum class Scene { Movers, Collisions };
 
+// The collision events of the last game played (its game end reports them).
+double g_events = 0;
+void F_BenchEvents(RValue&, CInstance*, CInstance*, int, const RValue* args) {
+    g_events = args[0].val;
+}
+
 CObject* NewObject(const char* name) {
     GameData().objects.Append(std::make_unique<CObject>(), name);
     return GameData().objects.Get(GameData().objects.Count() - 1);
@@ -65,13 +71,16 @@ void BuildGame(Scene scene, int count) {
             CObject* obj = NewObject(name);
             obj->o_spriteindex = 0;
             obj->CreateEvent(0, 0)->e_actions.push_back(
-                CodeAction("hits = 0; speed = 2; direction = (id * 37) mod 360"));
+                CodeAction("speed = 2; direction = (id * 37) mod 360"));
             obj->CreateEvent(3, 2)->e_actions.push_back(CodeAction("move_wrap(true, true, 0)"));
         }
-        // red meets blue (both get an event) and red meets red.
-        GameData().objects.Get(0)->CreateEvent(4, 1)->e_actions.push_back(CodeAction("hits += 1"));
-        GameData().objects.Get(1)->CreateEvent(4, 0)->e_actions.push_back(CodeAction("hits += 1"));
-        GameData().objects.Get(0)->CreateEvent(4, 0)->e_actions.push_back(CodeAction("hits += 1"));
+        // red meets blue (both get an event) and red meets red; every event counts.
+        GameData().objects.Get(0)->CreateEvent(4, 1)->e_actions.push_back(CodeAction("global.hits += 1"));
+        GameData().objects.Get(1)->CreateEvent(4, 0)->e_actions.push_back(CodeAction("global.hits += 1"));
+        GameData().objects.Get(0)->CreateEvent(4, 0)->e_actions.push_back(CodeAction("global.hits += 1"));
+        GameData().objects.Get(0)->CreateEvent(7, 3)->e_actions.push_back(
+            CodeAction("if id == 100001 bench_events(global.hits)"));
+        room->r_code = "global.hits = 0";
     }
     const int w = room->r_width, h = room->r_height;
     for (int i = 0; i < count; ++i) {
@@ -88,10 +97,10 @@ void BuildGame(Scene scene, int count) {
     if (!CompileObjects()) std::exit(1);
 }
 
-// Seconds for `steps` steps (after one warm-up game), best of three.
+// Seconds for `steps` steps (after one warm-up game), best of five.
 double Play(Scene scene, int count, int steps) {
     double best = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         BuildGame(scene, count);
         RunState() = RRunState();
         RunState().throttled = false;
@@ -117,8 +126,10 @@ double Measure(const char* title, Scene scene, Case (&cases)[2]) {
         double start = Play(scene, c.count, 0);
         double total = Play(scene, c.count, c.steps) - start;
         c.perInstanceStep = total / (double(c.steps) * c.count);
-        std::printf("%6d instances: %8.1f steps/s, %6.1f ns per instance-step\n", c.count, c.steps / total,
+        std::printf("%6d instances: %8.1f steps/s, %6.1f ns per instance-step", c.count, c.steps / total,
                     c.perInstanceStep * 1e9);
+        if (scene == Scene::Collisions) std::printf(", %.0f collision events per step", g_events / c.steps);
+        std::printf("\n");
     }
     return cases[1].perInstanceStep / cases[0].perInstanceStep;
 }
@@ -128,6 +139,7 @@ int main() {
     RegisterBuiltinVariables();
     RegisterAllFunctions();
     RegisterBuiltinConstants();
+    AddFunctions({{"bench_events", F_BenchEvents, 1}});
     Case movers[] = {{1000, 2000}, {10000, 200}};
     const double moverRatio = Measure("movers (step event only)", Scene::Movers, movers);
     std::printf("cost per instance-step, 10,000 / 1,000: %.2f (limit 1.20)\n", moverRatio);
