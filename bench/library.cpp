@@ -4,71 +4,26 @@
 // milliseconds is included). Prints the best of three wall-clock times, the ratio
 // ours / Lua and both results, which must agree.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "runtime/Instance_Class.h"
-#include "script/Code_Error.h"
-#include "script/Code_Exec.h"
-#include "script/Code_Main.h"
+#include "Bench_Lua.h"
 #include "script/Constant_Main.h"
 #include "script/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 double RunOurs(const std::string& name, std::string& resultText) {
-    CCode code(ReadFile(std::string(ZANDOR_SOURCE_DIR "/bench/library/") + name + ".txt"), false);
-    if (!code.Compile()) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), CodeErrorText().c_str());
-        std::exit(1);
-    }
-    CInstance* self = Instances::Count() ? Instances::At(0) : Instances::Create(0, 0, 0);
     RValue result;
-    auto t0 = Clock::now();
-    bool ok = ExecuteCode(self, self, &code, result);
-    auto t1 = Clock::now();
-    if (!ok) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), CodeErrorText().c_str());
-        std::exit(1);
-    }
+    double t = bench::RunOurs(std::string(ZANDOR_SOURCE_DIR "/bench/library/") + name + ".txt", result);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", result.val);
     resultText = buf;
-    return Seconds(t0, t1);
+    return t;
 }
 
 double RunLua(const std::string& name, std::string& resultText) {
-    std::string cmd = std::string("lua5.4 " ZANDOR_SOURCE_DIR "/bench/library/") + name + ".lua";
-    auto t0 = Clock::now();
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[256] = {};
-    size_t n = p ? std::fread(buf, 1, sizeof buf - 1, p) : 0;
-    int rc = p ? pclose(p) : -1;
-    auto t1 = Clock::now();
-    if (rc != 0) {
-        std::fprintf(stderr, "lua5.4 failed on %s\n", name.c_str());
-        std::exit(1);
-    }
-    resultText.assign(buf, n);
-    while (!resultText.empty() && resultText.back() == '\n') resultText.pop_back();
-    return Seconds(t0, t1);
+    return bench::RunLua(std::string(ZANDOR_SOURCE_DIR "/bench/library/") + name + ".lua", resultText);
 }
 }  // namespace
 

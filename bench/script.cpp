@@ -4,66 +4,27 @@
 // ours / Lua; the goal is a ratio of at most 2. With a program name as argument it
 // runs only ours, once.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "runtime/Instance_Class.h"
-#include "script/Code_Error.h"
-#include "script/Code_Exec.h"
+#include "Bench_Lua.h"
 #include "script/Code_Function.h"
-#include "script/Code_Main.h"
 #include "script/Constant_Main.h"
 #include "script/Script_Class.h"
 #include "script/Variable_Main.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
 double RunOurs(const std::string& name, std::string& resultText) {
-    CCode code(ReadFile(std::string(ZANDOR_SOURCE_DIR "/bench/script/") + name + ".txt"), false);
-    if (!code.Compile()) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), CodeErrorText().c_str());
-        std::exit(1);
-    }
-    CInstance* self = Instances::Count() ? Instances::At(0) : Instances::Create(0, 0, 0);
     RValue result;
-    auto t0 = Clock::now();
-    bool ok = ExecuteCode(self, self, &code, result);
-    auto t1 = Clock::now();
-    if (!ok) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), CodeErrorText().c_str());
-        std::exit(1);
-    }
+    double t = bench::RunOurs(std::string(ZANDOR_SOURCE_DIR "/bench/script/") + name + ".txt", result);
     resultText =
         result.IsString() ? std::to_string(result.str.size()) + " characters" : RealToText(result.val);
-    return Seconds(t0, t1);
+    return t;
 }
 
 double RunLua(const std::string& name) {
-    std::string cmd = std::string("lua5.4 " ZANDOR_SOURCE_DIR "/bench/lua/") + name + ".lua > /dev/null";
-    auto t0 = Clock::now();
-    int rc = std::system(cmd.c_str());
-    auto t1 = Clock::now();
-    if (rc != 0) {
-        std::fprintf(stderr, "lua5.4 failed on %s\n", name.c_str());
-        std::exit(1);
-    }
-    return Seconds(t0, t1);
+    std::string output;  // the programs print only their check value
+    return bench::RunLua(std::string(ZANDOR_SOURCE_DIR "/bench/lua/") + name + ".lua", output);
 }
 }  // namespace
 

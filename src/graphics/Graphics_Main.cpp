@@ -65,6 +65,7 @@ void ApplyDeviceState() {
     s.fog_color = GR_Color_ARGB(g_set.fog_color, 1);
     s.fog_start = g_set.fog_start;
     s.fog_end = g_set.fog_end;
+    s.alpha_blend = g_set.alpha_blend;
     g_dev.device->SetState(s);
 }
 
@@ -257,7 +258,7 @@ void GR_D3D_Wait_Vsync() {
 }
 
 void GR_D3D_Apply_Settings() {
-    ChangeState([] {});
+    ChangeState([] { g_set.alpha_blend = true; });
 }
 
 //---- [SECTION] Render settings ---------------------------------------------
@@ -335,6 +336,9 @@ void GR_Set_Fog(bool enabled, int32_t color, double start, double end) {
 }
 void GR_Set_Mode_3D(bool b) {
     ChangeState([&] { g_set.mode_3d = b; });
+}
+void GR_Set_Alpha_Blend(bool b) {
+    if (b != g_set.alpha_blend) ChangeState([&] { g_set.alpha_blend = b; });
 }
 void GR_Set_Perspective(bool b) {
     g_set.perspective = b;
@@ -436,6 +440,10 @@ int display_set_all(int w, int h, int frequency, int coldepth) {
 }
 int display_test_all(int w, int h, int frequency, int coldepth) {
     return ModeMatches(w, h, frequency, coldepth) ? 1 : 0;
+}
+
+int GR_D3D_Multisample_Levels() {
+    return 0;
 }
 
 void display_reset(double aa) {

@@ -37,6 +37,7 @@ struct RRenderSettings {
     float fog_start = 0.0f, fog_end = 1.0f;
     bool perspective = true;
     bool mode_3d = false;
+    bool alpha_blend = true;  // applying the settings switches it on again
 };
 
 // Graphics flags of GR_D3D_Init.
@@ -84,6 +85,7 @@ void GR_Set_Fog(bool enabled, int32_t color, double start, double end);
 void GR_Set_Depth(double z);
 void GR_Set_Mode_3D(bool b);
 void GR_Set_Perspective(bool b);
+void GR_Set_Alpha_Blend(bool b);
 // The addressing the device uses now; the quad routines switch it to clamp.
 void GR_Set_Device_Repeat(bool b);
 
@@ -113,6 +115,9 @@ int display_set_frequency(int f);
 int display_set_all(int w, int h, int frequency, int coldepth);
 int display_test_all(int w, int h, int frequency, int coldepth);
 void display_reset(double aa);
+// The multisample levels the device supports (bits 2, 4, 8, 16); our back
+// buffer is never multisampled, so none.
+int GR_D3D_Multisample_Levels();
 bool GR_D3D_Reset_Requested();
 void GR_D3D_Clear_Reset_Request();
 int display_mouse_get_x();

@@ -30,6 +30,7 @@ struct RWindowState {
     int cursor = 0;
     int32_t color = 0xFFFFFF;
     std::string caption;
+    std::string app_title;
 };
 
 RWindowState g_win;
@@ -315,6 +316,16 @@ void window_set_caption(const std::string& s) {
 }
 std::string window_get_caption() {
     return g_win.caption;
+}
+uint64_t window_handle() {
+    return g_win.window ? g_win.window->SystemHandle() : 0;
+}
+void Application_Set_Title(const std::string& s) {
+    g_win.app_title = s;
+    if (g_win.window) g_win.window->SetApplicationTitle(s);
+}
+std::string Application_Title() {
+    return g_win.app_title;
 }
 
 void window_set_cursor(int cur) {

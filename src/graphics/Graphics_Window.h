@@ -69,6 +69,11 @@ void window_set_stayontop(bool b);
 bool window_get_stayontop();
 void window_set_caption(const std::string& s);
 std::string window_get_caption();
+// The window system's handle of the game window (0 headless).
+uint64_t window_handle();
+// The application's title (set_application_title); "" until set.
+void Application_Set_Title(const std::string& s);
+std::string Application_Title();
 void window_set_cursor(int cur);
 int window_get_cursor();
 void window_set_color(int32_t col);

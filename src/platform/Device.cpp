@@ -294,6 +294,10 @@ void Device::SetState(const RRenderState& state) {
 void Device::ApplyState() {
     const RRenderState& s = m_state;
     glBlendFunc(BlendFactor(s.blend_src, false), BlendFactor(s.blend_dest, true));
+    if (s.alpha_blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     const GLint filter = s.linear ? GL_LINEAR : GL_NEAREST;
     glSamplerParameteri(m_sampler, GL_TEXTURE_MIN_FILTER, filter);
     glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER, filter);

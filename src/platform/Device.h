@@ -35,6 +35,7 @@ enum class EPrimitive { PointList = 1, LineList, LineStrip, TriangleList, Triang
 struct RRenderState {
     int blend_src = 5;  // device blend-factor numbers 1..11
     int blend_dest = 6;
+    bool alpha_blend = true;       // off: colours are written unblended
     bool linear = false;           // texture filter
     bool texture_blending = true;  // texture x vertex colour, else texture alone
     bool repeat = false;           // wrap, else clamp

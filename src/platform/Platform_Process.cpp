@@ -1,6 +1,7 @@
 #include "platform/Platform_Process.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,4 +48,35 @@ bool Platform_ProcessRunning(int pid) {
 void Platform_ReapProcesses() {
     std::vector<int> children = g_children;
     for (int pid : children) Platform_ProcessRunning(pid);
+}
+
+bool Platform_SetPriority(int level) {
+    // Nice values for the levels; the process classes of other systems have no
+    // equivalent here, the main thread's nice value stands for both.
+    int nice = 0;
+    switch (level) {
+        case 3:
+            nice = -20;
+            break;
+        case 2:
+            nice = -10;
+            break;
+        case 1:
+            nice = -5;
+            break;
+        case -1:
+            nice = 5;
+            break;
+        case -2:
+            nice = 10;
+            break;
+        case -3:
+            nice = 19;
+            break;
+        default:
+            nice = 0;
+            break;
+    }
+    // On Linux who = 0 is the calling thread: the main thread runs the game.
+    return setpriority(PRIO_PROCESS, 0, nice) == 0;
 }

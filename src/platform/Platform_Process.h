@@ -13,3 +13,8 @@ int Platform_StartProcess(const std::vector<std::string>& argv);
 bool Platform_ProcessRunning(int pid);
 // Reaps every child started without waiting that has ended since.
 void Platform_ReapProcesses();
+
+// Scheduling priority of the main thread: level 3 highest (real time), 2 high,
+// 1 above normal, 0 normal, -1 below normal, -2 lowest, -3 idle. An ordinary
+// user may only lower it, so raising fails; false then, and nothing changed.
+bool Platform_SetPriority(int level);

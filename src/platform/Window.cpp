@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// Window_Handle.cpp: kept apart because the window-system headers define
+// macros that clash with ordinary names.
+uint64_t SdlSystemHandle(SDL_Window* window);
+
 namespace {
 
 //---- [SECTION] Shared framebuffer blit -----------------------------------
@@ -86,6 +90,10 @@ class SdlWindow : public Window {
     }
     void ClientSize(int& w, int& h) const override { SDL_GL_GetDrawableSize(m_window, &w, &h); }
     void SetCaption(const std::string& text) override { SDL_SetWindowTitle(m_window, text.c_str()); }
+    uint64_t SystemHandle() const override { return SdlSystemHandle(m_window); }
+    void SetApplicationTitle(const std::string& text) override {
+        SDL_SetHint(SDL_HINT_APP_NAME, text.c_str());
+    }
     bool PumpEvents() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {

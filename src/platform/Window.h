@@ -60,6 +60,12 @@ class Window {
     virtual RDisplayMode DesktopMode() const = 0;
     virtual void ClientSize(int& w, int& h) const = 0;
     virtual void SetCaption(const std::string& text) = 0;
+    // The window system's id of the window (an X11 window id, a Wayland
+    // surface address); 0 without a window.
+    virtual uint64_t SystemHandle() const { return 0; }
+    // The name the desktop shows for the application (the caption stays the
+    // window's own title).
+    virtual void SetApplicationTitle(const std::string& /*text*/) {}
     // Handles pending window-system events; false once the user closed the window.
     virtual bool PumpEvents() = 0;
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "graphics/Graphics_Init.h"
+#include "platform/Platform_Process.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
@@ -263,6 +264,16 @@ void SaveKindA(CStream& s, const CResourceTable<T>& table) {
     }
 }
 
+// The sections that are a plain table of one resource kind.
+template <auto Table>
+bool LoadTable(CStream& s, RGameData& g) {
+    return LoadKindA(s, g.*Table);
+}
+template <auto Table>
+void SaveTable(CStream& s, const RGameData& g, uint64_t&) {
+    SaveKindA(s, g.*Table);
+}
+
 int32_t NextSeed(uint64_t& rng) {
     // splitmix64 step: the substitution seed only needs to vary, not to be secret.
     uint64_t z = (rng += 0x9E3779B97F4A7C15ull);
@@ -314,31 +325,6 @@ bool LoadConstants(CStream& s, RGameData& g) {
         g.constants.emplace_back(std::move(name), s.ReadString());
     }
     return true;
-}
-
-bool LoadSounds(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.sounds);
-}
-bool LoadSprites(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.sprites);
-}
-bool LoadBackgrounds(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.backgrounds);
-}
-bool LoadPaths(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.paths);
-}
-bool LoadScripts(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.scripts);
-}
-bool LoadFonts(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.fonts);
-}
-bool LoadTimeLines(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.timelines);
-}
-bool LoadObjects(CStream& s, RGameData& g) {
-    return LoadKindA(s, g.objects);
 }
 
 bool LoadRooms(CStream& s, RGameData& g) {
@@ -416,31 +402,6 @@ void SaveConstants(CStream& s, const RGameData& g, uint64_t&) {
     }
 }
 
-void SaveSounds(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.sounds);
-}
-void SaveSprites(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.sprites);
-}
-void SaveBackgrounds(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.backgrounds);
-}
-void SavePaths(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.paths);
-}
-void SaveScripts(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.scripts);
-}
-void SaveFonts(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.fonts);
-}
-void SaveTimeLines(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.timelines);
-}
-void SaveObjects(CStream& s, const RGameData& g, uint64_t&) {
-    SaveKindA(s, g.objects);
-}
-
 void SaveRooms(CStream& s, const RGameData& g, uint64_t&) {
     SaveKindA(s, g.rooms);
     s.WriteInteger(g.lastInstanceId);
@@ -485,14 +446,14 @@ constexpr Section kSections[] = {
     {0, "Loading extension packages", 700, LoadExtensions, SaveExtensions},
     {5, "Loading triggers", 800, LoadTriggers, SaveTriggers},
     {6, "Loading constants", 800, LoadConstants, SaveConstants},
-    {7, "Loading sounds", 800, LoadSounds, SaveSounds},
-    {10, "Loading sprites", 800, LoadSprites, SaveSprites},
-    {23, "Loading backgrounds", 800, LoadBackgrounds, SaveBackgrounds},
-    {30, "Loading paths", 800, LoadPaths, SavePaths},
-    {32, "Loading scripts", 800, LoadScripts, SaveScripts},
-    {34, "Loading fonts", 800, LoadFonts, SaveFonts},
-    {36, "Loading time lines", 800, LoadTimeLines, SaveTimeLines},
-    {38, "Loading objects", 800, LoadObjects, SaveObjects},
+    {7, "Loading sounds", 800, LoadTable<&RGameData::sounds>, SaveTable<&RGameData::sounds>},
+    {10, "Loading sprites", 800, LoadTable<&RGameData::sprites>, SaveTable<&RGameData::sprites>},
+    {23, "Loading backgrounds", 800, LoadTable<&RGameData::backgrounds>, SaveTable<&RGameData::backgrounds>},
+    {30, "Loading paths", 800, LoadTable<&RGameData::paths>, SaveTable<&RGameData::paths>},
+    {32, "Loading scripts", 800, LoadTable<&RGameData::scripts>, SaveTable<&RGameData::scripts>},
+    {34, "Loading fonts", 800, LoadTable<&RGameData::fonts>, SaveTable<&RGameData::fonts>},
+    {36, "Loading time lines", 800, LoadTable<&RGameData::timelines>, SaveTable<&RGameData::timelines>},
+    {38, "Loading objects", 800, LoadTable<&RGameData::objects>, SaveTable<&RGameData::objects>},
     {40, "Loading rooms", 800, LoadRooms, SaveRooms},
     {43, "Loading included files", 800, LoadDataFiles, SaveDataFiles},
     {45, "Loading help", 800, LoadGameInfo, SaveGameInfo},
@@ -540,9 +501,14 @@ void SaveSections(CStream& s, const RGameData& g, uint64_t& rng) {
 // explicit no-ops that succeed; each is replaced by its subsystem's entry.
 
 namespace {
+// The game's priority setting: 1 above normal, 2 high (the levels of
+// set_program_priority); 0 leaves it alone. An ordinary user cannot raise it,
+// which is no reason to refuse the game.
 bool ApplyPriority() {
+    const int32_t p = GameData().settings.opt_priority;
+    if (p == 1 || p == 2) Platform_SetPriority(p);
     return true;
-}  // start-up's process priority (not built yet)
+}
 
 bool ExportDataFiles() {
     // A file that cannot be exported is skipped; the game still starts.

@@ -90,6 +90,7 @@ struct RGameData {
     RGameSettings settings;
     int32_t gameId = 0;
     std::array<uint8_t, 16> guid{};
+    bool debugMode = false;  // from the container header: the game runs with the debug window
 
     std::vector<CExtensionPackage> extensions;
     CResourceTable<CTrigger> triggers;

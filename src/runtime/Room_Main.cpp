@@ -19,6 +19,7 @@
 #include "script/Code_Main.h"
 
 int32_t g_TransitionKind = 0;
+int32_t g_TransitionSteps = 80;
 
 //-----------------------------------------------------------------------------
 // [SECTION] Live rooms

@@ -55,6 +55,8 @@ int32_t RoomNext(int32_t room);
 void RequestRoom(int32_t room);
 
 extern int32_t g_TransitionKind;
+// Steps of a transition animation (at least 1; 80 until the game sets it).
+extern int32_t g_TransitionSteps;
 
 // instance_create ... instance_number (with instance_sprite).
 void RegisterInstanceFunctions();

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graphics/Room_Draw.h"
 #include "platform/Clock.h"
 #include "runtime/DataNew_Main.h"
 #include "runtime/Event_Run.h"
@@ -360,7 +361,8 @@ bool StartGame() {
     RGameState& g = GameState();
     g.score = 0;
     g.lives = -1;
-    g.cursorSprite = -1;
+    Room_Caption().cursor_sprite = -1;
+    Room_Caption().cursor_frame = 0;
     RunState().stepCounter = 0;
     g_TransitionKind = 0;
     Randomize();  // seeded from the clock

@@ -38,7 +38,6 @@ struct RGameState {
     int32_t score = 0;
     int32_t lives = -1;
     double health = 100;  // kept across restarts
-    int32_t cursorSprite = -1;
 };
 RGameState& GameState();
 

@@ -20,15 +20,16 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
+#include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Container.h"
-#include "runtime/Run_Draw.h"
 #include "runtime/Runner_Progress.h"
 #include "runtime/Support_Stream.h"
 #include "script/Constant_Main.h"
 #include "script/Function_Register.h"
-#include "script/Function_Window_Bind.h"
 #include "script/Variable_Main.h"
+#include "world/Function_Registry.h"
+#include "world/Function_Secure.h"
 
 namespace fs = std::filesystem;
 
@@ -247,6 +248,7 @@ static bool OpenAndLoad(CStream& file) {
         ShowMessage(ContainerMessage(r));
         return false;
     }
+    GameData().debugMode = header.debug;
     if (!LoadSettings(file)) return false;
     Progress(1, "Reading data");
     std::string libName;
@@ -262,6 +264,8 @@ bool RunGame() {
     const std::string path =
         g_RunnerOptions.gameFile.empty() ? Platform_ExecutablePath() : g_RunnerOptions.gameFile;
     g_title = fs::path(path).stem().string();
+    // Secure mode is the player's preference, fixed before any game code runs.
+    SetFileSecureMode(ReadSecurePreference());
     CStream file;
     if (path.empty() || !file.LoadFromFile(path)) {
         ShowMessage("Error: Cannot read the game file.");
@@ -294,8 +298,6 @@ bool RunGame() {
 // tables before any game code is compiled.
 static void RegisterUnits() {
     RegisterBuiltinVariables();
-    RegisterRoomDrawVariables();
-    RegisterCaptionVariables();
     RegisterAllFunctions();
     RegisterBuiltinConstants();
 }

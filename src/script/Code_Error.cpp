@@ -102,15 +102,19 @@ void CodeError(const CCode* code, int32_t position, std::string_view message) {
         if (c == u'\r' || (c == u'\n' && (i == 0 || text[i - 1] != u'\r'))) {
             ++line;
             col = 0;
-            if (c == u'\r') lineStart = i + 1;
+            lineStart = i + 1;
         } else {
             ++col;
         }
     }
-    // The shown line runs from the previous CR to the next one (an LF-only text
-    // keeps its LFs; a leading LF after CR is dropped when the text is shown).
-    size_t lineEnd = text.find(u'\r', lineStart);
-    if (lineEnd == std::u16string::npos) lineEnd = text.size();
+    // The shown line runs from the previous line start to the next one; an LF
+    // after a CR stays at its start and is dropped when the text is shown.
+    // Texts written with bare LFs (hand-made or from other editors) show the
+    // one line too, not everything from the last CR.
+    size_t lineEnd = lineStart;
+    while (lineEnd < text.size() && text[lineEnd] != u'\r' &&
+           !(text[lineEnd] == u'\n' && (lineEnd == 0 || text[lineEnd - 1] != u'\r')))
+        ++lineEnd;
     std::string lineText = Utf16ToUtf8(std::u16string_view(text).substr(lineStart, lineEnd - lineStart));
 
     std::string out;

@@ -69,6 +69,12 @@ inline int32_t RoundInt(double v) {
     return static_cast<int32_t>(static_cast<uint32_t>(RoundInt64(v)));
 }
 
+// Truth of a value stored into a Boolean built-in variable: the rounded number
+// is 1 or more, so 0.5 (which rounds to 0) is false, unlike IsTrue.
+inline bool IsTrueRounded(double v) {
+    return RoundInt64(v) > 0;
+}
+
 // Display text of a value (drawing, messages, error texts).
 std::string ValueToText(const RValue& v);
 std::string RealToText(double r);

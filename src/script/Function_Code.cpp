@@ -11,7 +11,9 @@
 #include <iterator>
 #include <utility>
 
+#include "graphics/Graphics_Window.h"
 #include "platform/Clock.h"
+#include "platform/Platform_Process.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -143,8 +145,14 @@ void RegisterCodeFunctions() {
              if (g_debugMessage) g_debugMessage(ValueToText(a[0]));
          },
          1},
-        // set_program_priority and set_application_title come here once the platform
-        // layer offers process priorities and a task-bar title.
+        // A priority the user may not take (raising it) stays as it was, silently.
+        {"set_program_priority",
+         [](RValue&, RInst, RInst, int, RArgs a) { Platform_SetPriority(ArgInt(a, 0)); }, 1},
+        {"set_application_title",
+         [](RValue&, RInst, RInst, int, RArgs a) {
+             if (a[0].IsString()) Application_Set_Title(a[0].str);
+         },
+         1},
         {"sleep", [](RValue&, RInst, RInst, int, RArgs a) { g_sleep(RoundClamp(a[0].val * 1000)); }, 1},
     });
 }

@@ -39,6 +39,8 @@ void RegisterAllFunctions() {
     RegisterRoomFunctions();
     RegisterGameFunctions();
     RegisterRoomOrderFunctions();
+    // (transition_define and transition_exists, not yet, come before these.)
+    RegisterPimboFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
     // 581-678 dialogs and input: not yet. 679-707 multiplayer: not yet.

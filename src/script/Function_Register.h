@@ -20,6 +20,8 @@ void RegisterRandomFunctions();
 void RegisterMathFunctions();
 void RegisterStringFunctions();
 void RegisterVectorFunctions();
+// Block 409-501, after transition_exists: Pimbo_GetPlatform ... Pimbo_HideVirtualKey.
+void RegisterPimboFunctions();
 // Block 708-803: code execution and process functions, variable access,
 // clipboard, date and time.
 void RegisterCodeFunctions();

@@ -13,6 +13,7 @@
 #include "graphics/Room_Draw.h"
 #include "runtime/DataNew_Main.h"
 #include "runtime/Room_Class.h"
+#include "runtime/Room_Main.h"
 #include "script/Code_Function.h"
 #include "script/Variable_Main.h"
 
@@ -86,14 +87,18 @@ void F_ViewMouseGetY(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
 void F_ViewMouseSet(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     window_view_mouse_set(Int(argc, a, 0), Int(argc, a, 1), Int(argc, a, 2));
 }
+void F_WindowHandle(RValue& r, CInstance*, CInstance*, int, RArgs) {
+    r.SetReal(double(window_handle()));
+}
 void F_DrawGetpixel(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     r.SetReal(draw_getpixel(Int(argc, a, 0), Int(argc, a, 1)));
 }
 
 //---- [SECTION] Room layer and view variables ----------------------------------------------
 
+// The live current room; null between rooms, when reads give 0 and writes do nothing.
 CRoom* Room() {
-    return Room_World() ? Room_World()->CurrentRoom() : nullptr;
+    return CurrentRoom();
 }
 
 // Layers and views 0-7; any other index means 0.
@@ -102,11 +107,12 @@ size_t Slot(int32_t arr) {
 }
 
 // One variable per field: Get reads it as a number, Set stores the value
-// converted as the field's type says (int rounded, bool at 0.5, plain real).
+// converted as the field's type says (int rounded, bool when it rounds to 1 or
+// more, plain real).
 template <class T>
 void Store(T& field, double v) {
     if constexpr (std::is_same_v<T, bool>) {
-        field = IsTrue(v);
+        field = IsTrueRounded(v);
     } else if constexpr (std::is_same_v<T, int32_t>) {
         field = RoundInt(v);
     } else {
@@ -180,7 +186,7 @@ bool GetShow(CInstance*, int32_t, RValue& v) {
 }
 template <bool RCaptionState::*Field>
 bool SetShow(CInstance*, int32_t, const RValue& v) {
-    Room_Caption().*Field = IsTrue(v.val);
+    Room_Caption().*Field = IsTrueRounded(v.val);
     if (Field == &RCaptionState::show_score) Room_Caption().score_set = true;
     return true;
 }
@@ -240,6 +246,7 @@ void RegisterWindowFunctions() {
         {"window_views_mouse_get_x", GetN<int, window_views_mouse_get_x>, 0},
         {"window_views_mouse_get_y", GetN<int, window_views_mouse_get_y>, 0},
         {"window_views_mouse_set", SetII<window_views_mouse_set>, 2},
+        {"window_handle", F_WindowHandle, 0},
     });
 }
 

@@ -1,10 +1,12 @@
 // Variable_BuiltIn_Game: the built-in global variables of the running world
 // (room, score, lives, health, instance_count, fps, event_type, ...). They ignore
 // the instance they are read through: `other.score` is `score`.
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 
+#include "graphics/Graphics_Main.h"
 #include "platform/Clock.h"
 #include "platform/Platform_System.h"
 #include "runtime/DataNew_Main.h"
@@ -14,7 +16,9 @@
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Main.h"
 #include "script/Code_Error.h"
+#include "script/Function_Window_Bind.h"
 #include "script/Variable_Main.h"
+#include "world/Function_Secure.h"
 
 namespace {
 using I = CInstance;
@@ -29,7 +33,7 @@ int32_t IntOf(const RValue& v) {
     return RoundInt(v.val);
 }
 bool BoolOf(const RValue& v) {
-    return RoundInt64(v.val) > 0;
+    return IsTrueRounded(v.val);
 }
 
 // A fallback room for reads and writes between rooms.
@@ -62,6 +66,12 @@ bool GetTransitionKind(I*, int32_t, RValue& v) {
 }
 bool SetTransitionKind(I*, int32_t, const RValue& v) {
     return g_TransitionKind = IntOf(v), true;
+}
+bool GetTransitionSteps(I*, int32_t, RValue& v) {
+    return Real(v, g_TransitionSteps);
+}
+bool SetTransitionSteps(I*, int32_t, const RValue& v) {
+    return g_TransitionSteps = std::max(IntOf(v), 1), true;
 }
 bool GetScore(I*, int32_t, RValue& v) {
     return Real(v, GameState().score);
@@ -136,30 +146,6 @@ bool GetRoomPersistent(I*, int32_t, RValue& v) {
 bool SetRoomPersistent(I*, int32_t, const RValue& v) {
     return Room().r_persistent = BoolOf(v), true;
 }
-bool GetBackgroundColor(I*, int32_t, RValue& v) {
-    return Real(v, Room().r_color);
-}
-bool SetBackgroundColor(I*, int32_t, const RValue& v) {
-    return Room().r_color = IntOf(v), true;
-}
-bool GetBackgroundShowcolor(I*, int32_t, RValue& v) {
-    return Real(v, Room().r_showcolor ? 1 : 0);
-}
-bool SetBackgroundShowcolor(I*, int32_t, const RValue& v) {
-    return Room().r_showcolor = BoolOf(v), true;
-}
-bool GetViewEnabled(I*, int32_t, RValue& v) {
-    return Real(v, Room().r_enableviews ? 1 : 0);
-}
-bool SetViewEnabled(I*, int32_t, const RValue& v) {
-    return Room().r_enableviews = BoolOf(v), true;
-}
-bool GetCursorSprite(I*, int32_t, RValue& v) {
-    return Real(v, GameState().cursorSprite);
-}
-bool SetCursorSprite(I*, int32_t, const RValue& v) {
-    return GameState().cursorSprite = IntOf(v), true;
-}
 bool GetFps(I*, int32_t, RValue& v) {
     return Real(v, RunState().fps);
 }
@@ -189,6 +175,15 @@ bool GetEventObject(I*, int32_t, RValue& v) {
 }
 bool GetEventAction(I*, int32_t, RValue& v) {
     return Real(v, EventContext().action);
+}
+bool GetSecureMode(I*, int32_t, RValue& v) {
+    return Real(v, FileSecureMode() ? 1 : 0);
+}
+bool GetDebugMode(I*, int32_t, RValue& v) {
+    return Real(v, GameData().debugMode ? 1 : 0);
+}
+bool GetDisplayAA(I*, int32_t, RValue& v) {
+    return Real(v, GR_D3D_Multisample_Levels());
 }
 bool GetErrorOccurred(I*, int32_t, RValue& v) {
     return Real(v, ErrorOccurred() ? 1 : 0);
@@ -228,6 +223,7 @@ void RegisterGameVariables() {
         {"room_first", GetRoomFirst, nullptr},
         {"room_last", GetRoomLast, nullptr},
         {"transition_kind", GetTransitionKind, SetTransitionKind},
+        {"transition_steps", GetTransitionSteps, SetTransitionSteps},
         {"score", GetScore, SetScore},
         {"lives", GetLives, SetLives},
         {"health", GetHealth, SetHealth},
@@ -242,10 +238,11 @@ void RegisterGameVariables() {
         {"room_caption", GetRoomCaption, SetRoomCaption},
         {"room_speed", GetRoomSpeed, SetRoomSpeed},
         {"room_persistent", GetRoomPersistent, SetRoomPersistent},
-        {"background_color", GetBackgroundColor, SetBackgroundColor},
-        {"background_showcolor", GetBackgroundShowcolor, SetBackgroundShowcolor},
-        {"view_enabled", GetViewEnabled, SetViewEnabled},
-        {"cursor_sprite", GetCursorSprite, SetCursorSprite},
+    });
+    RegisterRoomDrawVariables();  // background_color ... view_object
+    // mouse_x ... keyboard_string (the input rows) belong here.
+    RegisterCaptionVariables();  // cursor_sprite ... caption_health
+    AddRows({
         {"fps", GetFps, nullptr},
         {"current_time", GetCurrentTime, nullptr},
         {"current_year", GetDatePart<&std::tm::tm_year, 1900>, nullptr},
@@ -259,6 +256,8 @@ void RegisterGameVariables() {
         {"event_number", GetEventNumber, nullptr},
         {"event_object", GetEventObject, nullptr},
         {"event_action", GetEventAction, nullptr},
+        {"secure_mode", GetSecureMode, nullptr},
+        {"debug_mode", GetDebugMode, nullptr},
         {"error_occurred", GetErrorOccurred, SetErrorOccurred},
         {"error_last", GetErrorLast, SetErrorLast},
         {"zandor_version", GetConstant<810>, nullptr},
@@ -268,6 +267,7 @@ void RegisterGameVariables() {
         {"os_version", GetConstant<-1>, nullptr},
         {"browser_width", GetConstant<-1>, nullptr},
         {"browser_height", GetConstant<-1>, nullptr},
+        {"display_aa", GetDisplayAA, nullptr},
         {"async_load", GetConstant<-1>, nullptr},
     });
 }

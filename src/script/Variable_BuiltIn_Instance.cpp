@@ -14,7 +14,7 @@ int32_t IntOf(const RValue& v) {
     return RoundInt(v.val);
 }
 bool BoolOf(const RValue& v) {
-    return RoundInt64(v.val) > 0;  // 0.5 rounds to 0 and gives false
+    return IsTrueRounded(v.val);
 }
 
 template <double I::*F>

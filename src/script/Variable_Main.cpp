@@ -78,6 +78,11 @@ std::string BuiltinVariableName(int32_t id) {
     return id >= 0 && id < static_cast<int32_t>(b.size()) ? b[id].b_name : "<unknown built-in variable>";
 }
 
+bool BuiltinVariableCanSet(int32_t id) {
+    const auto& b = Tables().builtins;
+    return id >= 0 && id < static_cast<int32_t>(b.size()) && b[id].b_canset;
+}
+
 int BuiltinVariableCount() {
     return static_cast<int>(Tables().builtins.size());
 }

@@ -34,6 +34,8 @@ struct RBuiltinVariable {
 int32_t AddBuiltinVariable(std::string_view name, TVarGetter getter, TVarSetter setter, bool canset);
 int32_t FindBuiltinVariable(std::string_view name);
 std::string BuiltinVariableName(int32_t id);
+// Whether the row has a write routine (false for read-only rows and unknown ids).
+bool BuiltinVariableCanSet(int32_t id);
 int BuiltinVariableCount();
 
 int32_t UserVariableId(std::string_view name);

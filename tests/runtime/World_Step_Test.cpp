@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "World_Fixture.h"
+#include "graphics/Graphics_Init.h"
+#include "graphics/Room_Draw.h"
 #include "runtime/DataNew_Main.h"
 #include "runtime/Instance_Class.h"
 #include "runtime/Object_Lists.h"
+#include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 
 using namespace worldtest;
@@ -242,6 +245,43 @@ TEST_F(WorldTest, BuiltInVariablesKeepDependentFieldsRight) {
     ASSERT_TRUE(Play(0));
     EXPECT_EQ(Log(), (Lines{"10", "270", "45 1 1", "0 0", "0", "1", "5", "2 0 2", "-1", "no more lives", "0",
                             "no more health", "1 -4"}));
+}
+
+// The room's layers and views, the caption parts and the engine-wide values as
+// built-in variables: the conversion of each write, index clamping, and what the
+// engine does with them (a layer scrolls by its speed after the draw, the
+// caption follows show_ and caption_, the cursor sprite is the drawer's).
+TEST_F(WorldTest, RoomLayerViewCaptionAndEngineVariables) {
+    Free_Graphics();  // the room draw runs without a device (an earlier test may have left one)
+    InstallRoomDrawing();
+    int a = AddObject("a");
+    On(a, 0, 0,
+       "background_visible[1] = 0.5; background_visible[2] = 1.5; background_visible[9] = 1;"
+       "log(background_visible[1], background_visible[2], background_visible[0]);"
+       "background_index[2] = 3.5; background_x[2] = 2.25; background_blend[3] = 255.5;"
+       "background_alpha[3] = 0.3;"
+       "log(background_index[2], background_x[2], background_blend[3], background_alpha[3], "
+       "background_width[2], background_height[8]);"
+       "background_hspeed[4] = 2; background_x[4] = 5; background_htiled[4] = 0.4; log(background_htiled[4]);"
+       "view_xview[1] = 10.5; view_angle[1] = 12.5; view_visible[8] = 1; view_hspeed[7] = -2.5;"
+       "view_object[2] = 100001;"
+       "log(view_xview[1], view_angle[1], view_visible[0], view_hspeed[7], view_object[2], view_current);"
+       "transition_steps = 0; log(transition_steps); transition_steps = 2.6; log(transition_steps);"
+       "show_score = 0.5; show_lives = 1; caption_lives = 'L:'; lives = 3; cursor_sprite = 2.4;"
+       "log(show_score, show_lives, caption_lives, caption_score, cursor_sprite, secure_mode, debug_mode, "
+       "display_aa)");
+    On(a, kStep, 0, "log(background_x[4], window_get_caption())");
+    int r = AddRoom("r", {{a, ""}});
+    GameData().rooms.Get(r)->r_caption = "Level";
+    GameData().debugMode = true;
+    const bool played = Play(2);
+    DrawHooks() = RDrawHooks();
+    Room_Set_World(nullptr);
+    ASSERT_TRUE(played);
+    EXPECT_EQ(Log(), (Lines{"0 1 1", "4 2.25 256 0.30 0 0", "0", "10 12.50 1 -2 100001 0", "1", "3",
+                            "0 1 L: Score:  2 0 1 0", "5 Level L:3", "7 Level L:3"}));
+    EXPECT_EQ(Room_Caption().cursor_sprite, 2);
+    Room_Caption() = RCaptionState();
 }
 
 TEST_F(WorldTest, BoundaryEventsTestThePositionOfInstancesWithoutASprite) {

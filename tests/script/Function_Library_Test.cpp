@@ -2,15 +2,21 @@
 // order against the system's function list, the printed table, text positions
 // against a UTF-16 reference, every function fed hostile arguments, and files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "Script_TestSupport.h"
+#include "graphics/Graphics_Main.h"
+#include "graphics/Graphics_Window.h"
+#include "platform/Platform_Process.h"
 #include "script/Function_Random.h"
 
 namespace {
@@ -78,6 +84,45 @@ TEST(FunctionRegistration, FollowsTheSystemsOrder) {
     ASSERT_TRUE(FindFunction("is_real", first));
     ASSERT_TRUE(FindFunction("dot_product_3d", last));
     EXPECT_EQ(last - first, 70);
+}
+
+// Built-in variable ids follow the system's table: each registered row is
+// listed, once, with its read-only flag and in the listed order; and every listed
+// row is there except the input rows, which come with the input devices.
+TEST(VariableRegistration, FollowsTheSystemsTable) {
+    scripttest::Reset();
+    struct RListedVariable {
+        int row;
+        bool readonly;
+    };
+    std::map<std::string, RListedVariable> listed;
+    std::ifstream in(ZANDOR_SOURCE_DIR "/tests/script/data/variables.tsv");
+    std::string line;
+    std::getline(in, line);  // header
+    for (int row = 0; std::getline(in, line); ++row) {
+        std::istringstream ss(line);
+        std::string name, scope, readonly;
+        ss >> name >> scope >> readonly;
+        listed[name] = {row, readonly == "yes"};
+    }
+    ASSERT_GT(listed.size(), 160u);
+    int lastRow = -1;
+    for (int32_t id = 0; id < BuiltinVariableCount(); ++id) {
+        const std::string name = BuiltinVariableName(id);
+        auto it = listed.find(name);
+        ASSERT_NE(it, listed.end()) << name << " is not a built-in variable of the system";
+        EXPECT_EQ(FindBuiltinVariable(name), id) << name << " registered twice";
+        EXPECT_EQ(BuiltinVariableCanSet(id), !it->second.readonly) << name;
+        EXPECT_GT(it->second.row, lastRow) << name << " registered out of order";
+        lastRow = it->second.row;
+    }
+    const std::set<std::string> input = {"mouse_x",           "mouse_y",        "mouse_button",
+                                         "mouse_lastbutton",  "keyboard_key",   "keyboard_lastkey",
+                                         "keyboard_lastchar", "keyboard_string"};
+    for (const auto& [name, row] : listed) {
+        if (input.count(name)) continue;
+        EXPECT_GE(FindBuiltinVariable(name), 0) << name << " is missing";
+    }
 }
 
 TEST(FunctionRegistration, ListFunctionsPrintsTheTable) {
@@ -179,7 +224,9 @@ TEST(LibraryFunctions, HostileArgumentsNeverCrash) {
         S("1e999"),
         S("return argument0"),
     };
-    const std::set<std::string> skip = {"sleep", "out", "create", "destroy", "error", "two"};
+    // set_program_priority would lower this test program's own scheduling priority for good.
+    const std::set<std::string> skip = {"sleep", "set_program_priority", "out", "create", "destroy", "error",
+                                        "two"};
     CInstance* self = Instances::Create(0, 0, 0);
     RValue args[MAX_ARGUMENTS];
     for (int32_t id = 0; id < FunctionCount(); ++id) {
@@ -197,6 +244,53 @@ TEST(LibraryFunctions, HostileArgumentsNeverCrash) {
             }
         }
     }
+}
+
+// The platform queries answer what the built-in variables say; the alpha-blend
+// switch takes reals only; the other platforms' functions do nothing; the title
+// takes strings only; there is no window handle without a window.
+TEST(PlatformFunctions, AnswerAndSwitchAsTheirRowsSay) {
+    scripttest::Reset();
+    EXPECT_EQ(Call("Pimbo_GetPlatform", {}).val, 0);
+    EXPECT_EQ(Call("Pimbo_GetDevice", {}).val, 0);
+    EXPECT_EQ(Call("Pimbo_GetDomain", {}).str, "unknown");
+    struct RBlendCase {
+        RValue arg;
+        bool on;
+    };
+    for (const RBlendCase& c :
+         {RBlendCase{R(0.4), false}, RBlendCase{S("1"), false}, RBlendCase{R(0.6), true},
+          RBlendCase{S(""), true}, RBlendCase{R(0.5), false}}) {
+        RValue r = Call("Pimbo_EnableAlphaBlend", {c.arg});
+        EXPECT_EQ(GR_Settings().alpha_blend, c.on) << ValueToText(c.arg);
+        EXPECT_TRUE(!r.IsString() && r.val == 0);
+    }
+    GR_Set_Alpha_Blend(true);
+    for (const char* name :
+         {"Pimbo_OpenURL", "Pimbo_OpenURL_ext", "Pimbo_OpenURL_full", "Pimbo_GetTimer", "Pimbo_AddVirtualKey",
+          "Pimbo_DeleteVirtualKey", "Pimbo_ShowVirtualKey", "Pimbo_HideVirtualKey"}) {
+        RValue r = Call(name, {S("http://example.invalid"), R(1), R(2), R(3), R(4)});
+        EXPECT_TRUE(!r.IsString() && r.val == 0) << name;
+    }
+    Call("set_application_title", {S("Quest")});
+    Call("set_application_title", {R(5)});
+    EXPECT_EQ(Application_Title(), "Quest");
+    EXPECT_EQ(Call("window_handle", {}).val, 0);
+}
+
+// Priorities are the main thread's nice value; a thread of its own shows the
+// levels without touching the test program's scheduling.
+TEST(PlatformFunctions, ProgramPriorityLevelsAreNiceValues) {
+    std::vector<int> nice;
+    std::thread([&] {
+        for (int level : {0, -1, -2, -3}) {
+            Platform_SetPriority(level);
+            nice.push_back(getpriority(PRIO_PROCESS, 0));
+        }
+    }).join();
+    // Raising it again needs privileges this program may not have, so 0 is
+    // only seen first.
+    EXPECT_EQ(nice, (std::vector<int>{0, 5, 10, 19}));
 }
 
 class ExecuteFile : public testing::Test {

@@ -62,6 +62,14 @@ TEST(CodeErrorText, ProgramLineCaretAndPosition) {
     EXPECT_EQ(CodeErrorText(), "Error in code at line 1:\r   #\r  ^\rat position 1: Unexpected symbol.");
 }
 
+// Bare LF line ends (texts not written with CR LF) show only the faulty line.
+TEST(CodeErrorText, BareLineFeedsShowOneLine) {
+    scripttest::Reset();
+    CCode code("a = 1\nb = #\nc = 3", false);
+    EXPECT_FALSE(code.Compile());
+    EXPECT_EQ(CodeErrorText(), "Error in code at line 2:\r   b = #\r      ^\rat position 5: Unexpected symbol.");
+}
+
 TEST(CodeErrorText, ExpressionForm) {
     scripttest::Reset();
     CCode code("1 + ?", true);

@@ -1,15 +1,9 @@
 #!/usr/bin/env python3
 """Draws the pictures of examples/hello (a shaded ball) as PNG files, with no
 library beyond the standard one. Run from the repository root."""
-import math, struct, zlib
+import math
 
-def png(path, w, h, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h))
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+from pngwrite import png
 
 def ball(x, y, r=15.5):
     dx, dy = x - r, y - r
