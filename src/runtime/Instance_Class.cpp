@@ -11,6 +11,7 @@
 
 #include "runtime/DataNew_Main.h"
 #include "runtime/Object_Class.h"
+#include "world/Collision_Main.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] CInstance
@@ -27,6 +28,8 @@ double Snap(double v) {
 const CSprite* SpriteOf(int32_t index) {
     return GameData().sprites.Get(index);
 }
+
+uint64_t g_boxChanges = 0;
 }  // namespace
 
 CInstance::CInstance(int32_t id, int32_t objectindex, double x, double y)
@@ -53,6 +56,7 @@ CInstance::CInstance(int32_t id, int32_t objectindex, double x, double y)
 
 void CInstance::Assign(const CInstance& o) {
     if (this != &o) *this = o;
+    ++g_boxChanges;
 }
 
 int CInstance::ImageNumber() const {
@@ -177,34 +181,20 @@ void CInstance::Adapt_Speed() {
 }
 
 void CInstance::Compute_BoundingBox() {
-    const CSprite* s = SpriteOf(i_maskindex >= 0 ? i_maskindex : i_spriteindex);
-    if (!s) {
-        i_bbox = {-100000, -100000, -100000, -100000};
-        return;
-    }
-    const double L = s->i_bbox.Left, T = s->i_bbox.Top, R = s->i_bbox.Right, B = s->i_bbox.Bottom;
-    const double xo = s->i_xorig, yo = s->i_yorig, sx = i_imagescalex, sy = i_imagescaley;
-    if (i_imageangle == 0) {
-        int32_t l = RoundInt((L - xo) * sx + i_x), r = RoundInt((R - xo + 1) * sx + i_x - 1);
-        int32_t t = RoundInt((T - yo) * sy + i_y), b = RoundInt((B - yo + 1) * sy + i_y - 1);
-        if (r < l) std::swap(l, r);
-        if (b < t) std::swap(t, b);
-        i_bbox = {l, t, r, b};
-        return;
-    }
-    double xl = (std::min(L, R) - xo) * sx, xr = (std::max(L, R) - xo + 1) * sx - 1;
-    double yt = (std::min(T, B) - yo) * sy, yb = (std::max(T, B) - yo + 1) * sy - 1;
-    double cs = std::cos(i_imageangle * kDegToRad), sn = std::sin(i_imageangle * kDegToRad);
-    i_bbox.Left = RoundInt(i_x + std::min(cs * xl, cs * xr) + std::min(sn * yt, sn * yb));
-    i_bbox.Right = RoundInt(i_x + std::max(cs * xl, cs * xr) + std::max(sn * yt, sn * yb));
-    i_bbox.Top = RoundInt(i_y + std::min(cs * yt, cs * yb) - std::max(sn * xl, sn * xr));
-    i_bbox.Bottom = RoundInt(i_y + std::max(cs * yt, cs * yb) - std::min(sn * xl, sn * xr));
+    ++g_boxChanges;
+    i_bbox = InstanceBoundingBox(MaskSpriteOf(i_maskindex, i_spriteindex), i_x, i_y, i_imagescalex,
+                                 i_imagescaley, i_imageangle);
 }
 
 //-----------------------------------------------------------------------------
 // [SECTION] CInstanceList
 //-----------------------------------------------------------------------------
+uint64_t CInstanceList::BoxChanges() const {
+    return g_boxChanges;
+}
+
 void CInstanceList::AddToLists(CInstance* inst) {
+    ++g_boxChanges;
     m_byId[inst->i_id] = inst;  // the newest of equal ids wins, as a search from the end finds
     int32_t obj = inst->i_objectindex;
     if (obj < 0 || obj >= 100000) return;
@@ -226,6 +216,7 @@ CInstance* CInstanceList::Add(std::unique_ptr<CInstance> inst) {
 }
 
 void CInstanceList::Clear() {
+    ++g_boxChanges;
     r_instance.clear();
     r_instance_deact.clear();
     r_obj_instance.clear();
@@ -234,6 +225,7 @@ void CInstanceList::Clear() {
 }
 
 void CInstanceList::RebuildObjectLists() {
+    ++g_boxChanges;
     for (auto& l : r_obj_instance) l.clear();
     for (auto& l : r_obj_instance_recursive) l.clear();
     m_byId.clear();

@@ -127,6 +127,9 @@ class CInstanceList {
     CInstance* ObjInstanceRecursive(int32_t object, int n) const {
         return ListAt(r_obj_instance_recursive, object, n);
     }
+    // Moves whenever any instance's box or any instance list may have changed
+    // (process-wide): a snapshot of boxes is still right while it stands still.
+    uint64_t BoxChanges() const;
 
   private:
     using Lists = std::vector<std::vector<CInstance*>>;

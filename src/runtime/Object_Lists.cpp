@@ -9,6 +9,7 @@
 
 #include "runtime/DataNew_Main.h"
 #include "runtime/Object_Class.h"
+#include "world/Collision_Main.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Display names
@@ -232,6 +233,11 @@ std::array<std::vector<std::vector<int32_t>>, CObject::kEventTypes>& Lists() {
     return lists;
 }
 
+std::vector<TColPair>& Pairs() {
+    static std::vector<TColPair> pairs;
+    return pairs;
+}
+
 int ListSize(int type) {
     switch (type) {
         case EV_CREATE:
@@ -261,6 +267,18 @@ void BuildEventLists() {
             for (int32_t o = 0; o < objects; ++o)
                 if (GetEventRecursive(o, type, number)) table[size_t(number)].push_back(o);
     }
+    // Most objects have no collision event at all: they skip the lookups.
+    std::vector<uint8_t> any(size_t(objects), 0);
+    for (int32_t o = 0; o < objects; ++o) any[size_t(o)] = HasEventRecursive(o, EV_COLLISION);
+    Pairs() = BuildCollisionPairs(
+        objects, [](int32_t o) { return GameData().objects.Exists(o); },
+        [&](int32_t o, int32_t other) {
+            return any[size_t(o)] && GetEventRecursive(o, EV_COLLISION, other) != nullptr;
+        });
+}
+
+const std::vector<TColPair>& CollisionPairs() {
+    return Pairs();
 }
 
 const std::vector<int32_t>& EventObjects(int type, int number) {

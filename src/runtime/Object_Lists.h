@@ -9,6 +9,7 @@
 
 class CEvent;
 class CObject;
+struct TColPair;
 
 enum : int {
     EV_CREATE = 0,
@@ -60,8 +61,11 @@ bool HasEventRecursive(int32_t object, int type);
 // True when `ancestor` is the parent, grandparent ... of `object` (not itself).
 bool IsDecendentOf(int32_t object, int32_t ancestor);
 
-// Rebuilds the per-event object lists (game start and after every change of
-// parents or events).
+// Rebuilds the per-event object lists and the collision pair list (game start
+// and after every change of parents or events).
 void BuildEventLists();
 // Ascending object ids with the event (own or inherited); empty beyond the table.
 const std::vector<int32_t>& EventObjects(int type, int number);
+// The object pairs (obj1 <= obj2) of which either has a collision event for
+// the other, own or inherited, in ascending order; the collision stage walks them.
+const std::vector<TColPair>& CollisionPairs();

@@ -224,6 +224,21 @@ void DestroyInstance(CInstance* inst) {
     inst->i_marked = true;
 }
 
+void ChangeInstance(CInstance* inst, int32_t object, bool performEvents) {
+    if (!GameData().objects.Exists(object)) {
+        RuntimeError("Asking to change into non-existing object: " + std::to_string(object), false);
+        return;
+    }
+    if (!inst) return;
+    if (performEvents) PerformEvent(inst, inst, EV_DESTROY, 0);
+    CInstance* changed = AddInstance(object, inst->i_x, inst->i_y);
+    changed->Assign(*inst);
+    changed->SetObjectIndex(object);
+    inst->i_marked = true;
+    Instances::Current().RebuildObjectLists();
+    if (performEvents) PerformEvent(changed, changed, EV_CREATE, 0);
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Room order and room changes
 //-----------------------------------------------------------------------------
@@ -320,20 +335,15 @@ void F_InstanceCopy(RValue& r, CInstance* self, CInstance*, int, const RValue* a
     r.SetReal(id);
 }
 void F_InstanceChange(RValue&, CInstance* self, CInstance*, int, const RValue* a) {
-    const int32_t obj = Arg(a, 0);
-    if (!GameData().objects.Exists(obj)) {
-        RuntimeError("Asking to change into non-existing object: " + std::to_string(obj), false);
+    ChangeInstance(self, Arg(a, 0), IsTrue(a[1].val));
+}
+void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int, const RValue* a) {
+    const int32_t sprite = Arg(a, 0);
+    if (!GameData().sprites.Exists(sprite)) {
+        RuntimeError("Setting instance to non-existing sprite: " + std::to_string(sprite), false);
         return;
     }
-    if (!self) return;
-    const bool perf = IsTrue(a[1].val);
-    if (perf) PerformEvent(self, self, EV_DESTROY, 0);
-    CInstance* inst = AddInstance(obj, self->i_x, self->i_y);
-    inst->Assign(*self);
-    inst->SetObjectIndex(obj);
-    self->i_marked = true;
-    Instances::Current().RebuildObjectLists();
-    if (perf) PerformEvent(inst, inst, EV_CREATE, 0);
+    if (self) self->SetSpriteIndex(sprite);
 }
 
 void F_RoomGoto(RValue&, CInstance*, CInstance*, int, const RValue* a) {
@@ -380,15 +390,21 @@ void F_RoomGetName(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
 }
 }  // namespace
 
-void RegisterRoomFunctions() {
+void RegisterInstanceFunctions() {
     AddFunctions({
         {"instance_create", F_InstanceCreate, 3},
         {"instance_copy", F_InstanceCopy, 1},
         {"instance_destroy", F_InstanceDestroy, 0},
         {"instance_change", F_InstanceChange, 2},
+        {"instance_sprite", F_InstanceSprite, 1},
         {"instance_find", F_InstanceFind, 2},
         {"instance_exists", F_InstanceExists, 1},
         {"instance_number", F_InstanceNumber, 1},
+    });
+}
+
+void RegisterRoomFunctions() {
+    AddFunctions({
         {"room_goto", F_RoomGoto, 1},
         {"room_goto_previous", F_RoomGotoPrevious, 0},
         {"room_goto_next", F_RoomGotoNext, 0},

@@ -44,6 +44,9 @@ CInstance* AddInstance(int32_t object, double x, double y);
 CInstance* CreateInstance(double x, double y, int32_t object);
 // instance_destroy: the destroy event runs, then the instance is marked.
 void DestroyInstance(CInstance* inst);
+// instance_change: the instance is replaced by one of `object` that keeps its
+// id and properties, at the end of the list; a missing object is reported.
+void ChangeInstance(CInstance* inst, int32_t object, bool performEvents);
 
 // Neighbours in the room order (-1 when none).
 int32_t RoomPrevious(int32_t room);
@@ -55,7 +58,9 @@ extern int32_t g_TransitionKind;
 // Steps of a transition animation (at least 1; 80 until the game sets it).
 extern int32_t g_TransitionSteps;
 
-// instance_create ... instance_number, room_goto ... room_restart.
+// instance_create ... instance_number (with instance_sprite).
+void RegisterInstanceFunctions();
+// room_goto ... room_restart.
 void RegisterRoomFunctions();
 // room_previous, room_next (registered after the game functions).
 void RegisterRoomOrderFunctions();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/Instance_Class.h"
 #include "runtime/Object_Lists.h"
@@ -12,7 +13,11 @@
 template <class F>
 void ForListed(int type, int number, F f) {
     CInstanceList& list = Instances::Current();
-    for (int32_t obj : EventObjects(type, number)) {
+    if (EventObjects(type, number).empty()) return;
+    // A copy: code may add or clear events (object_event_add ...), which
+    // rebuilds the lists under the walk; the new lists count from the next stage.
+    const std::vector<int32_t> objects = EventObjects(type, number);
+    for (int32_t obj : objects) {
         for (int k = 0; k < list.ObjNumber(obj); ++k) {
             if (RoomChangePending()) return;
             CInstance* inst = list.ObjInstance(obj, k);

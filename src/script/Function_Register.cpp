@@ -11,6 +11,7 @@
 #include "script/Function_File_Bind.h"
 #include "script/Function_Graphics_Bind.h"
 #include "script/Function_Input_Bind.h"
+#include "script/Function_Motion_Bind.h"
 #include "script/Function_Sprite_Bind.h"
 #include "script/Function_Window_Bind.h"
 
@@ -30,7 +31,12 @@ void RegisterAllFunctions() {
     RegisterMathFunctions();
     RegisterStringFunctions();
     RegisterVectorFunctions();
-    // 409-501 motion and collision: not yet; instances, rooms, game; transitions: not yet.
+    // 409-501 motion, instances, collisions; paths and motion planning: not yet; rooms, game;
+    // transitions: not yet.
+    RegisterMotionFunctions();
+    RegisterInstanceFunctions();
+    RegisterInstanceSearchFunctions();
+    RegisterCollisionFunctions();
     RegisterRoomFunctions();
     RegisterGameFunctions();
     RegisterRoomOrderFunctions();

@@ -8,10 +8,14 @@
 //
 // A grid over the second list narrows the B candidates. Testing never changes
 // anything, so until a meeting runs events the grid's candidates in ascending
-// order are exactly the instances a full walk would find. After a meeting the
-// events may have moved, changed or created anything: the rest of that A's walk
-// is a full walk, and before the next A the grid is checked against the boxes
-// and rebuilt when any of them changed.
+// order are exactly the instances a full walk would find. The grid is a
+// snapshot of boxes, so after a meeting the stage asks the list whether any box
+// or list changed while the events ran (BoxChanges): when nothing did, the
+// grid still holds, except for the B the stage itself moved back, which is kept
+// aside and offered to every later query; when something did, every box is
+// compared with the snapshot and the grid is rebuilt if one differs. Either
+// way the rest of that A's walk asks the grid again from A's new place.
+// Instances added after the grid was built are walked in full.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +27,9 @@
 #include "world/Collision_Main.h"
 
 // The instance type also provides i_xprevious, i_yprevious, i_hspeed,
-// i_vspeed, i_pathposition and i_pathpositionprevious. `Ev` provides:
+// i_vspeed, i_pathposition and i_pathpositionprevious; the list type also
+// provides BoxChanges(), a counter that moves whenever a box or a list may
+// have changed. `Ev` provides:
 //   bool Collide(I& a, I& b): a's collision event for b's object with b as the
 //     other instance, then b's for a's object with a as the other instance;
 //     false when the step must stop (a room change is pending).
@@ -73,11 +79,11 @@ class CCollisionStage {
     }
 
     bool WalkWithGrid(I& a, int32_t obj2, int from, int n2) {
-        if (m_gridValid && m_gridStale && !GridStillFits(obj2)) m_gridValid = false;
+        if (m_gridValid && m_eventsMoved && !GridStillFits(obj2)) m_gridValid = false;
+        if (m_gridValid && m_loose.size() > size_t(32 + n2 / 16)) m_gridValid = false;
         if (!m_gridValid) BuildGrid(obj2, n2);
-        m_gridStale = false;
-        m_candidates.clear();
-        m_grid.Query(a.i_bbox, from, m_candidates);
+        m_eventsMoved = false;
+        Query(a, from);
         for (size_t k = 0; k < m_candidates.size(); ++k) {
             const int j = m_candidates[k];
             if (j >= n2) break;
@@ -85,17 +91,35 @@ class CCollisionStage {
             if (!b || !Collision_Instance(a, *b, true)) continue;
             if (!Meet(a, *b)) return false;
             if (a.i_marked) return true;
-            // The candidates still hold while every box is unchanged; otherwise
-            // the grid is rebuilt and asked again for the instances after b.
-            if (!GridStillFits(obj2)) {
-                BuildGrid(obj2, n2);
-                m_candidates.clear();
-                m_grid.Query(a.i_bbox, j + 1, m_candidates);
+            // When anything moved (a too, perhaps), a's candidates after b
+            // are asked again from where it is now.
+            const bool requery = m_stageMoved || m_eventsMoved;
+            if (m_eventsMoved) {
+                // The events changed boxes or lists: the grid holds only if
+                // every box is still the one it was filed under.
+                m_eventsMoved = false;
+                if (!GridStillFits(obj2)) BuildGrid(obj2, n2);
+            } else if (m_stageMoved) {
+                m_loose.push_back(j);  // b went back: later As find it aside
+            }
+            if (requery) {
+                Query(a, j + 1);
                 k = size_t(-1);
             }
         }
         // Instances added after the grid was built are not in it.
         return Walk(a, obj2, std::max(from, m_grid.Size()), n2);
+    }
+
+    // The candidates of a from `from` on: the grid's and the loose entries, ascending.
+    void Query(const I& a, int from) {
+        m_candidates.clear();
+        m_grid.Query(a.i_bbox, from, m_candidates);
+        if (m_loose.empty()) return;
+        for (int j : m_loose)
+            if (j >= from) m_candidates.push_back(j);
+        std::sort(m_candidates.begin(), m_candidates.end());
+        m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
     }
 
     // The box an entry is filed under; instances without a sprite sit at the
@@ -111,22 +135,28 @@ class CCollisionStage {
         }
         m_grid.Build(m_boxes, m_use);
         m_gridValid = true;
-        m_gridStale = false;
+        m_eventsMoved = false;
+        m_loose.clear();
     }
 
     // The grid depends on nothing but the boxes: after events it stays valid
-    // when every box is still the one it was filed under.
-    bool GridStillFits(int32_t obj2) const {
+    // when every box is still the one it was filed under (loose entries then
+    // are back where they were filed, too).
+    bool GridStillFits(int32_t obj2) {
         for (int j = 0; j < m_grid.Size(); ++j) {
             if (BoxOf(m_list.ObjInstance(obj2, j)) != m_boxes[size_t(j)]) return false;
         }
+        m_loose.clear();
         return true;
     }
 
+    // A meeting in a full walk: entries moved there are either not in the grid
+    // (added later) or checked with the next A's grid.
     bool Try(I& a, I* b) {
         if (!b || !Collision_Instance(a, *b, true)) return true;
-        m_gridStale = true;
-        return Meet(a, *b);
+        const bool go = Meet(a, *b);
+        m_eventsMoved = m_eventsMoved || m_stageMoved;
+        return go;
     }
 
     static void GoBack(I& inst) {
@@ -137,12 +167,17 @@ class CCollisionStage {
     // One meeting: events, and for a solid one the move back, the retried step
     // and, when that still collides, the move back once more.
     bool Meet(I& a, I& b) {
-        if (a.i_solid || b.i_solid) {
+        m_stageMoved = a.i_solid || b.i_solid;
+        if (m_stageMoved) {
             GoBack(a);
             GoBack(b);
         }
-        if (!m_ev.Collide(a, b)) return false;
+        const uint64_t before = m_list.BoxChanges();
+        const bool go = m_ev.Collide(a, b);
+        m_eventsMoved = m_eventsMoved || m_list.BoxChanges() != before;
+        if (!go) return false;
         if (!a.i_solid && !b.i_solid) return true;
+        m_stageMoved = true;
         m_ev.PathStep(a);
         m_ev.PathStep(b);
         a.SetPosition(a.i_x + a.i_hspeed, a.i_y + a.i_vspeed);
@@ -158,8 +193,10 @@ class CCollisionStage {
     Ev& m_ev;
     int m_gridFrom;
     CCollisionGrid m_grid;
-    bool m_gridValid = false;  // built for the current pair
-    bool m_gridStale = false;  // events ran since the grid was last known to fit
+    bool m_gridValid = false;    // built for the current pair
+    bool m_eventsMoved = false;  // a box or list may differ from the grid's snapshot
+    std::vector<int> m_loose;    // entries the stage moved since the grid was built
+    bool m_stageMoved = false;   // the last meeting moved its instances
     std::vector<TRect> m_boxes;
     std::vector<uint8_t> m_use;
     std::vector<int> m_candidates;

@@ -4,6 +4,7 @@
 // [SECTION] Contact and bounce - move_contact_*, move_outside_*, move_bounce_*
 // [SECTION] Placement         - move_random, place_snapped, move_snap, move_wrap
 // [SECTION] Distances         - distance_to_point, distance_to_object
+// [SECTION] Nearest           - instance_nearest, instance_furthest
 //
 // Templates over the instance and list types of Collision_Main.h. The instance
 // type also provides i_direction, i_speed, i_hspeed, i_vspeed, i_xprevious,
@@ -226,6 +227,35 @@ double DistanceToObject(const L& list, const I& self, std::type_identity_t<const
     } else if (obj >= kFirstInstanceId) {
         consider(list.Find(obj));
     } else if (obj >= 0) {
+        for (int i = 0, n = list.ObjNumberRecursive(obj); i < n; ++i)
+            consider(list.ObjInstanceRecursive(obj, i));
+    }
+    return best;
+}
+
+// -----------------------------------------------------------------------------
+// [SECTION] Nearest
+
+// instance_nearest (furthest false) and instance_furthest: the unmarked
+// candidate of `all` or of an object (with descendants) whose position is
+// nearest to, or furthest from, the point; noone for anything else. Strict
+// comparisons keep the earlier of equals; nearest starts from 10^10, so an
+// instance 100000 or more pixels away is never found. The caller is a candidate.
+template <class L>
+int32_t InstanceNearest(const L& list, double x, double y, int32_t obj, bool furthest) {
+    int32_t best = kObjNoone;
+    double bestDist = furthest ? -1 : 1e10;
+    auto consider = [&](const auto* c) {
+        if (!c || c->i_marked) return;
+        const double dx = c->i_x - x, dy = c->i_y - y, d = dx * dx + dy * dy;
+        if (furthest ? d > bestDist : d < bestDist) {
+            bestDist = d;
+            best = c->i_id;
+        }
+    };
+    if (obj == kObjAll) {
+        for (int i = 0, n = list.Count(); i < n; ++i) consider(list.At(i));
+    } else if (obj >= 0 && obj < kFirstInstanceId) {
         for (int i = 0, n = list.ObjNumberRecursive(obj); i < n; ++i)
             consider(list.ObjInstanceRecursive(obj, i));
     }

@@ -12,6 +12,12 @@
 #include "runtime/DataNew_Main.h"
 #include "world/Collision_Main.h"
 
+// Moves with every box computed and every instance added (the lists' BoxChanges).
+inline uint64_t& TestBoxChanges() {
+    static uint64_t n = 0;
+    return n;
+}
+
 // The fields and setters the collision and motion code read, as the room's
 // instance class keeps them.
 struct TestInstance {
@@ -25,6 +31,7 @@ struct TestInstance {
     bool i_solid = false, i_marked = false;
 
     void Compute_BoundingBox() {
+        ++TestBoxChanges();
         i_bbox = InstanceBoundingBox(MaskSpriteOf(i_maskindex, i_spriteindex), i_x, i_y, i_imagescalex,
                                      i_imagescaley, i_imageangle);
     }
@@ -85,6 +92,7 @@ struct TestList {
     std::vector<int32_t> parent;
 
     TestInstance& Add(int32_t obj, double x, double y, int32_t sprite) {
+        ++TestBoxChanges();
         auto p = std::make_unique<TestInstance>();
         p->i_id = 100001 + int32_t(items.size());
         p->i_objectindex = obj;
@@ -108,6 +116,7 @@ struct TestList {
             if ((*it)->i_id == id) return it->get();
         return nullptr;
     }
+    uint64_t BoxChanges() const { return TestBoxChanges(); }
     int ObjNumber(int32_t obj) const { return Size(m_direct, obj); }
     TestInstance* ObjInstance(int32_t obj, int n) const { return Get(m_direct, obj, n); }
     int ObjNumberRecursive(int32_t obj) const { return Size(m_recursive, obj); }

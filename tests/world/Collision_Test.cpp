@@ -412,7 +412,9 @@ TEST_F(RoomTest, SameObjectPairsMeetOnceAndStopOnRoomChange) {
 TEST_F(RoomTest, GridKeepsTheOrderOfAFullWalk) {
     const int diag = sprites.Add(ArtSprite({kDiagonal}, true));
     const int big = sprites.Add(BlockSprite(300, 6));
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    // Without pushes only the stage's own move-backs change boxes.
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const int push = seed % 2 ? 4 : 0;
         std::vector<std::pair<int32_t, int32_t>> logs[2];
         std::vector<TRect> boxes[2];
         for (int pass = 0; pass < 2; ++pass) {
@@ -435,7 +437,7 @@ TEST_F(RoomTest, GridKeepsTheOrderOfAFullWalk) {
             }
             LogEvents ev;
             ev.list = &scene;
-            ev.pushEvery = 4;
+            ev.pushEvery = push;
             CCollisionStage<TestList, LogEvents> stage(scene, ev, pass == 0 ? INT_MAX : 0);
             stage.Run({{0, 0}, {0, 1}, {1, 1}});
             logs[pass] = ev.log;
@@ -444,6 +446,30 @@ TEST_F(RoomTest, GridKeepsTheOrderOfAFullWalk) {
         EXPECT_GT(logs[0].size(), 20u) << seed;
         EXPECT_EQ(logs[0], logs[1]) << seed;
         EXPECT_EQ(boxes[0], boxes[1]) << seed;
+    }
+}
+
+// A solid meeting moves both instances back: A1 lands on b2, which the grid
+// had not offered it, and b1 lands on A2, which had not met it before.
+TEST_F(RoomTest, GridFindsWhatTheStageMovedBack) {
+    for (int pass = 0; pass < 2; ++pass) {
+        TestList scene;
+        TestInstance& a1 = scene.Add(0, 12, 0, block);
+        TestInstance& a2 = scene.Add(0, 6, 0, block);
+        TestInstance& b1 = scene.Add(1, 10, 0, block);
+        TestInstance& b2 = scene.Add(1, 2, 0, block);
+        a1.i_xprevious = 0;
+        b1.i_xprevious = 4;
+        b1.i_solid = true;
+        LogEvents ev;
+        CCollisionStage<TestList, LogEvents>(scene, ev, pass == 0 ? INT_MAX : 0).Run({{0, 1}});
+        EXPECT_EQ(ev.log, (std::vector<std::pair<int32_t, int32_t>>{{a1.i_id, b1.i_id},
+                                                                    {b1.i_id, a1.i_id},
+                                                                    {a1.i_id, b2.i_id},
+                                                                    {b2.i_id, a1.i_id},
+                                                                    {a2.i_id, b1.i_id},
+                                                                    {b1.i_id, a2.i_id}}))
+            << (pass == 0 ? "full walk" : "grid");
     }
 }
 }  // namespace

@@ -169,4 +169,36 @@ TEST_F(MotionTest, Distances) {
     EXPECT_EQ(DistanceToObject(list, me, nullptr, kObjAll), std::hypot(27, 27));
     EXPECT_EQ(DistanceToObject(list, me, nullptr, kObjOther), 1000000);
 }
+
+TEST_F(MotionTest, NearestAndFurthestByPosition) {
+    list.parent = {-1, 0};  // object 1 is a child of object 0
+    TestInstance& me = list.Add(0, 0, 0, block);
+    TestInstance& child = list.Add(1, 10, 0, block);
+    TestInstance& twin = list.Add(2, 0, 10, block);  // as far from (0, 0) as child
+    list.Add(2, 100000, 0, block);
+    struct Case {
+        double x, y;
+        int32_t obj;
+        bool furthest;
+        int32_t want;
+    } cases[] = {
+        {0, 0, kObjAll, false, me.i_id},  // the caller is a candidate
+        {1, 0, 0, false, me.i_id},
+        {9, 0, 0, false, child.i_id},  // object 0 with its descendants
+        {5, 5, 2, false, twin.i_id},
+        {0, 0, 2, true, 100004},
+        {99999, 0, 2, false, 100004},
+        {200000, 0, 2, false, kObjNoone},      // the nearest is 10^10 away
+        {0, 0, child.i_id, false, kObjNoone},  // ids, self and other find nothing
+        {0, 0, kObjSelf, false, kObjNoone},
+        {0, 0, 7, true, kObjNoone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InstanceNearest(list, c.x, c.y, c.obj, c.furthest), c.want) << c.x << " obj " << c.obj;
+    // Ties keep the earlier instance; marked instances are skipped.
+    list.Add(2, 0, 10, block);
+    EXPECT_EQ(InstanceNearest(list, 0, 10, 2, false), twin.i_id);
+    twin.i_marked = true;
+    EXPECT_EQ(InstanceNearest(list, 0, 10, 2, false), 100005);
+}
 }  // namespace
