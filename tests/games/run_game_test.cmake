@@ -1,9 +1,11 @@
 # Packs one game project, plays it headless and compares what it wrote.
 #   GAME: the project folder (holds expected.txt and optionally args.txt)
 #   WORK: a scratch folder; the game runs with it as the working folder
+#   ARGS: runner options in place of args.txt (optional)
 # The game writes "output.txt" in its working folder; the test passes when
-# that file equals expected.txt. args.txt holds extra runner options
-# (default: --max-steps 100); %GAME% in it is the project folder.
+# that file equals expected.txt. Without expected.txt only the exit status
+# is checked. args.txt holds extra runner options (default: --max-steps 100);
+# %GAME% in it is the project folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${PACK} ${GAME} -o ${WORK}/game.zgd --seed 1
@@ -11,13 +13,15 @@ execute_process(COMMAND ${PACK} ${GAME} -o ${WORK}/game.zgd --seed 1
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "packing ${GAME} failed (${rc}):\n${out}${err}")
 endif()
-set(args --max-steps 100)
-if(EXISTS ${GAME}/args.txt)
+set(args "--max-steps 100")
+if(DEFINED ARGS)
+  set(args "${ARGS}")
+elseif(EXISTS ${GAME}/args.txt)
   file(STRINGS ${GAME}/args.txt args)
-  # %GAME% stands for the project folder (e.g. a recording kept beside the game).
-  string(REPLACE "%GAME%" "${GAME}" args "${args}")
-  separate_arguments(args UNIX_COMMAND "${args}")
 endif()
+# %GAME% stands for the project folder (e.g. a recording kept beside the game).
+string(REPLACE "%GAME%" "${GAME}" args "${args}")
+separate_arguments(args UNIX_COMMAND "${args}")
 execute_process(COMMAND ${RUN} --headless --unthrottled ${args} ${WORK}/game.zgd
   WORKING_DIRECTORY ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 240)
 set(expected_rc 0)
@@ -26,6 +30,9 @@ if(EXISTS ${GAME}/expected_status.txt)
 endif()
 if(NOT rc STREQUAL expected_rc)
   message(FATAL_ERROR "running ${GAME} exited with ${rc}, expected ${expected_rc}:\n${out}${err}")
+endif()
+if(NOT EXISTS ${GAME}/expected.txt)
+  return()
 endif()
 if(NOT EXISTS ${WORK}/output.txt)
   message(FATAL_ERROR "${GAME} wrote no output.txt:\n${out}${err}")
