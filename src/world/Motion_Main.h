@@ -12,6 +12,7 @@
 // AddTo_Speed(amount, dir), which keep direction, speed and components in step.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -32,6 +33,31 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 // Steps allowed for a maximum distance: round(maxdist) when positive, else 1000.
 inline int32_t StepLimit(double maxdist) {
     return maxdist > 0 ? RoundInt(maxdist) : 1000;
+}
+
+// The box around every other instance that could stop `self` (the solid ones
+// in solid mode); false when there is none.
+template <class L, class I>
+bool BlockersBox(const L& list, const I& self, FreeMode mode, TRect& box) {
+    bool any = false;
+    const int n = list.Count();
+    for (int i = 0; i < n; ++i) {
+        const I* c = list.At(i);
+        if (!c || c == &self || c->i_marked || (mode == FreeMode::Solid && !c->i_solid)) continue;
+        const TRect& b = c->i_bbox;
+        box = any ? TRect{std::min(box.Left, b.Left), std::min(box.Top, b.Top), std::max(box.Right, b.Right),
+                          std::max(box.Bottom, b.Bottom)}
+                  : b;
+        any = true;
+    }
+    return any;
+}
+
+// Whether a box moving on along (dx, dy) can never reach `box`: apart on an
+// axis (with a pixel of slack for rounding) and not heading towards it.
+inline bool LeavingBox(const TRect& self, const TRect& box, double dx, double dy) {
+    return (self.Right + 2 < box.Left && dx <= 0) || (self.Left > box.Right + 2 && dx >= 0) ||
+           (self.Bottom + 2 < box.Top && dy <= 0) || (self.Top > box.Bottom + 2 && dy >= 0);
 }
 }  // namespace motion_detail
 
@@ -66,7 +92,21 @@ void MoveContact(const L& list, I& self, double dir, double maxdist, FreeMode mo
     const int32_t n = motion_detail::StepLimit(maxdist);
     if (!IsFreeAt(list, self, self.i_x, self.i_y, mode)) return;
     const double c = std::cos(dir * motion_detail::kDegToRad), s = std::sin(dir * motion_detail::kDegToRad);
+    // A long way through open space would take as many collision tests as
+    // steps (maxdist may be in the billions): once the instance has left every
+    // box that could stop it and heads away, the rest of the way is taken at once.
+    constexpr int32_t kCheckEvery = 1024;
     for (int32_t k = 0; k < n; ++k) {
+        if (k % kCheckEvery == kCheckEvery - 1) {
+            TRect blockers;
+            if (!MaskSpriteOf(self.i_maskindex, self.i_spriteindex) ||
+                !motion_detail::BlockersBox(list, self, mode, blockers) ||
+                motion_detail::LeavingBox(self.i_bbox, blockers, c, -s)) {
+                const double rest = double(n - k);
+                self.SetPosition(self.i_x + c * rest, self.i_y - s * rest);
+                return;
+            }
+        }
         const double x = self.i_x + c, y = self.i_y - s;
         if (!IsFreeAt(list, self, x, y, mode)) break;
         self.SetPosition(x, y);

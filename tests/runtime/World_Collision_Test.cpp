@@ -198,6 +198,10 @@ TEST_F(CollisionWorldTest, MotionBuiltInsMoveTheCaller) {
         {"move_contact_all(0, -1); log(x)", "92"},
         {"move_contact(0); log(x)", "92"},
         {"x = 97; move_contact_solid(0, 0); log(x)", "97"},  // starts inside: no move
+        // Far moves end at once, whether they meet something or leave it all behind.
+        {"move_contact_solid(0, 2000000000); log(x)", "92"},
+        {"move_contact_solid(180, 2000000000); log(x)", "-2000000000"},
+        {"y = 300; move_contact_all(0, 2000000000); log(x)", "2000000000"},
         {"x = 97; move_outside_solid(180, 0); log(x)", "92"},
         {"x = 97; move_contact(180); log(x)", "92"},
         {"x = 97; move_outside_all(180, 3); log(x)", "94"},
