@@ -342,6 +342,17 @@ bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
             case NOP_MUL_K:
                 sp[-1] *= p->k;
                 break;
+            // With the operator constant, EvaluateRealBinary folds to its one case.
+            case NOP_SLASH_K: {
+                const char* error;
+                if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) return false;
+                break;
+            }
+            case NOP_MOD_K: {
+                const char* error;
+                if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) return false;
+                break;
+            }
             case NOP_BINARY_K: {
                 const char* error;
                 if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
@@ -836,6 +847,16 @@ inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
     return ExecNode(c, n, result);
 }
 
+// A loop's body: a block's statements run here, saving a walk level per pass.
+inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
+    if (n.kind != NODE_BLOCK) return Exec(c, n, result);
+    for (const RToken& s : n.items) {
+        int rc = Exec(c, s, result);
+        if (rc) return rc;
+    }
+    return EXEC_OK;
+}
+
 int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
         case NODE_ASSIGN:
@@ -861,13 +882,13 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
                 int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
                 if (rc) return rc;
                 if (!truth) return EXEC_OK;
-                rc = Exec(c, n.items[1], result);
+                rc = ExecBody(c, n.items[1], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
             }
         case NODE_DO:
             for (;;) {
-                int rc = Exec(c, n.items[0], result);
+                int rc = ExecBody(c, n.items[0], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
                 bool truth;
@@ -881,7 +902,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
                 bool truth;
                 if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
                 if (!truth) return EXEC_OK;
-                rc = Exec(c, n.items[3], result);
+                rc = ExecBody(c, n.items[3], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
                 rc = Exec(c, n.items[2], scratch);
@@ -895,7 +916,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
             if (!v) return rc;
             if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
             for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
-                rc = Exec(c, n.items[1], result);
+                rc = ExecBody(c, n.items[1], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
             }

@@ -96,6 +96,12 @@ class CTreePass {
                     case SYM_STAR:
                         op.op = k ? NOP_MUL_K : NOP_MUL;
                         break;
+                    case SYM_SLASH:
+                        op.op = k ? NOP_SLASH_K : NOP_BINARY;
+                        break;
+                    case SYM_MOD:
+                        op.op = k ? NOP_MOD_K : NOP_BINARY;
+                        break;
                     default:
                         op.op = k ? NOP_BINARY_K : NOP_BINARY;
                         break;

@@ -59,6 +59,8 @@ enum : int32_t {
     NOP_ADD_K,
     NOP_SUB_K,
     NOP_MUL_K,
+    NOP_SLASH_K,
+    NOP_MOD_K,
     NOP_BINARY_K,  // any other operator a
 };
 // Stack depth of a numeric program; deeper subtrees keep the recursive walk.

@@ -49,7 +49,7 @@ class CVariableList {
     // The stored element or null; `hint` is read and updated (see above).
     const RValue* FindValue(int32_t var_ind, int32_t arr_ind, int32_t& hint) const;
     // FindValue with the common case (hint right, no index) inline.
-    const RValue* Lookup(int32_t var_ind, int32_t arr_ind, int32_t& hint) const {
+    [[gnu::always_inline]] const RValue* Lookup(int32_t var_ind, int32_t arr_ind, int32_t& hint) const {
         if (arr_ind == 0)
             if (const RVariable* v = Hinted(var_ind, hint)) return &v->simplevalue;
         return FindValue(var_ind, arr_ind, hint);
@@ -60,7 +60,8 @@ class CVariableList {
     // Element [row, col] (each 0 .. ARRAY_ROW - 1; a 1-dimensional index is row 0)
     // as FindValue and Slot give it, with the common case (hint right, element
     // present) inline and no index arithmetic.
-    const RValue* Element(int32_t var_ind, uint32_t row, uint32_t col, int32_t& hint) const {
+    [[gnu::always_inline]] const RValue* Element(int32_t var_ind, uint32_t row, uint32_t col,
+                                                 int32_t& hint) const {
         if (const RVariable* v = Hinted(var_ind, hint)) {
             if ((row | col) == 0) return &v->simplevalue;
             if (row < v->value.size() && col < v->value[row].size()) return &v->value[row][col];
@@ -68,7 +69,7 @@ class CVariableList {
         }
         return FindValue(var_ind, static_cast<int32_t>(row * ARRAY_ROW + col), hint);
     }
-    RValue* ElementSlot(int32_t var_ind, uint32_t row, uint32_t col, int32_t& hint) {
+    [[gnu::always_inline]] RValue* ElementSlot(int32_t var_ind, uint32_t row, uint32_t col, int32_t& hint) {
         if (const RVariable* v = Hinted(var_ind, hint)) {
             if ((row | col) == 0) return const_cast<RValue*>(&v->simplevalue);
             if (row < v->value.size() && col < v->value[row].size())
@@ -87,7 +88,7 @@ class CVariableList {
 
   private:
     // The variable at the hinted position when it is the one asked for, else null.
-    const RVariable* Hinted(int32_t var_ind, int32_t hint) const {
+    [[gnu::always_inline]] const RVariable* Hinted(int32_t var_ind, int32_t hint) const {
         // Compared in bytes: v_vars.size() would divide by the record size.
         size_t bytes = reinterpret_cast<const char*>(v_vars.data() + v_vars.size()) -
                        reinterpret_cast<const char*>(v_vars.data());
