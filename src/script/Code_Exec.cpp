@@ -667,10 +667,28 @@ int32_t CompoundOperator(int32_t assign) {
     }
 }
 
+// `v += leaf` (a constant or a plain variable) on an existing real variable: the
+// counter step of loops, kept small enough to run inline in them. False as for
+// AssignNumber.
+[[gnu::always_inline]] inline bool AddLeaf(RExecContext& c, const RToken& n, RValue& result) {
+    double r;
+    RValue* cur;
+    if (!NumOperand(c, n.items[1], r) || !(cur = FastVarToWrite(c, n.items[0])) || !cur->IsReal())
+        return false;
+    cur->val += r;  // in place, keeping the text, as the general path does
+    CopyValue(result, *cur);
+    return true;
+}
+
+inline bool IsAddLeaf(const RToken& n) {
+    return n.xop == XOP_ASSIGN_NUM && n.ind == SYM_ADD_ASSIGN && n.items[1].xop <= XOP_NUM_VAR;
+}
+
 // XOP_ASSIGN_NUM: an existing plain variable set from a numeric subtree, with no
 // values built. False means nothing happened and the general path must run (the
 // numeric subtree has no side effects, so evaluating it twice is harmless).
 bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
+    if (IsAddLeaf(n)) return AddLeaf(c, n, result);
     double r;
     const RToken& right = n.items[1];
     if (!(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r))) return false;
@@ -683,7 +701,7 @@ bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
     }
     // The general path updates the stored value in place, keeping its text.
     if (!cur->IsReal()) return false;
-    if (n.ind == SYM_ADD_ASSIGN) {  // the common counter step, without a dispatch
+    if (n.ind == SYM_ADD_ASSIGN) {  // the common sum, without a dispatch
         cur->val += r;
     } else {
         double out;
@@ -905,7 +923,8 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
                 rc = ExecBody(c, n.items[3], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
-                rc = Exec(c, n.items[2], scratch);
+                const RToken& step = n.items[2];
+                rc = IsAddLeaf(step) && AddLeaf(c, step, scratch) ? EXEC_OK : Exec(c, step, scratch);
             }
             return rc;
         }
