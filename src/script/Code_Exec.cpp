@@ -90,6 +90,11 @@ struct RRef {
     int32_t arr;
 };
 
+// An array position as rows hold it.
+struct RIndex {
+    uint32_t row, col;
+};
+
 bool EvalNum(RExecContext& c, const RToken& n, double& out);
 inline bool NumOperand(RExecContext& c, const RToken& n, double& out);
 
@@ -177,23 +182,29 @@ inline RValue* FastVarToWrite(RExecContext& c, const RToken& n) {
 
 // An element of a user variable array with a constant target, read straight from
 // its list; null means "take the general path".
-inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, int32_t arr, int32_t& hint) {
+inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, const RIndex& ix,
+                                   int32_t& hint) {
+    const CVariableList* list;
     switch (target) {
         case TARGET_LOCAL:
-            return c.locals ? c.locals->FindValue(id, arr, hint) : nullptr;
+            list = c.locals;
+            break;
         case TARGET_IMPLICIT:
             if (id < USER_VARIABLE_BASE) return nullptr;
-            if (IsDeclaredGlobal(id)) return GlobalVars().FindValue(id, arr, hint);
-            return c.self->i_vars.FindValue(id, arr, hint);
+            list = IsDeclaredGlobal(id) ? &GlobalVars() : &c.self->i_vars;
+            break;
         case TARGET_SELF:
         case TARGET_OTHER:
             if (id < USER_VARIABLE_BASE) return nullptr;
-            return (target == TARGET_SELF ? c.self : c.other)->i_vars.FindValue(id, arr, hint);
+            list = &(target == TARGET_SELF ? c.self : c.other)->i_vars;
+            break;
         case TARGET_GLOBAL:
-            return GlobalVars().FindValue(id, arr, hint);
+            list = &GlobalVars();
+            break;
         default:
             return nullptr;
     }
+    return list ? list->Element(id, ix.row, ix.col, hint) : nullptr;
 }
 
 // The list a user variable with a constant target is stored in, for a write
@@ -247,25 +258,31 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
 
 // A numeric subtree (IsNumeric) as a double, building no values. False means
 // "take the general path" and reports nothing.
-inline bool NumOperand(RExecContext& c, const RToken& n, double& out) {
+[[gnu::always_inline]] inline bool NumOperand(RExecContext& c, const RToken& n, double& out) {
     if (n.xop == XOP_NUM_CONST) {
         out = n.value.val;
         return true;
     }
-    if (n.xop == XOP_NUM_VAR) return NumRead(FastVar(c, n), out);
+    if (n.xop == XOP_NUM_VAR) {
+        if (n.ind2 == TARGET_LOCAL)  // the common case first, as FastVarOf reads it
+            return c.locals && NumRead(c.locals->Lookup(n.ind, 0, n.hint), out);
+        return NumRead(FastVar(c, n), out);
+    }
     return EvalNum(c, n, out);
 }
 
-// Array index of one or two numeric indices; false when one is out of range.
-inline bool NumIndex(const double* ix, int count, int32_t& arr) {
+// Row and column of one or two numeric indices (one index is row 0); false when
+// one is out of range.
+inline bool NumIndex(const double* ix, int count, RIndex& out) {
     int64_t i = RoundInt64(ix[0]);
-    if (i < 0 || i >= ARRAY_ROW) return false;
-    if (count == 2) {
-        int64_t j = RoundInt64(ix[1]);
-        if (j < 0 || j >= ARRAY_ROW) return false;
-        i = i * ARRAY_ROW + j;
+    if (static_cast<uint64_t>(i) >= ARRAY_ROW) return false;
+    if (count == 1) {
+        out = {0, static_cast<uint32_t>(i)};
+        return true;
     }
-    arr = static_cast<int32_t>(i);
+    int64_t j = RoundInt64(ix[1]);
+    if (static_cast<uint64_t>(j) >= ARRAY_ROW) return false;
+    out = {static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
     return true;
 }
 
@@ -287,10 +304,10 @@ bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
                 ++sp;
                 break;
             case NOP_ELEMENT: {
-                int32_t arr;
+                RIndex ix;
                 sp -= p->slot;
-                if (!NumIndex(sp, p->slot, arr) ||
-                    !NumRead(FastElementOf(c, p->a, p->target, arr, p->hint), *sp))
+                if (!NumIndex(sp, p->slot, ix) ||
+                    !NumRead(FastElementOf(c, p->a, p->target, ix, p->hint), *sp))
                     return false;
                 ++sp;
                 break;
@@ -316,11 +333,46 @@ bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
             case NOP_PREFIX:
                 if (!NumPrefix(p->a, sp[-1], sp[-1])) return false;
                 break;
+            case NOP_ADD_K:
+                sp[-1] += p->k;
+                break;
+            case NOP_SUB_K:
+                sp[-1] -= p->k;
+                break;
+            case NOP_MUL_K:
+                sp[-1] *= p->k;
+                break;
+            // With the operator constant, EvaluateRealBinary folds to its one case.
+            case NOP_SLASH_K: {
+                const char* error;
+                if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) return false;
+                break;
+            }
+            case NOP_MOD_K: {
+                const char* error;
+                if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) return false;
+                break;
+            }
+            case NOP_BINARY_K: {
+                const char* error;
+                if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
+                break;
+            }
             default:  // NOP_END
                 out = sp[-1];
                 return true;
         }
     }
+}
+
+// An XOP_NUM_ELEMENT node read as a double.
+[[gnu::always_inline]] inline bool NumElement(RExecContext& c, const RToken& n, double& out) {
+    double ix[2];
+    RIndex at;
+    int count = n.itemnumb() - 1;
+    for (int i = 0; i < count; ++i)
+        if (!NumOperand(c, n.items[i + 1], ix[i])) return false;
+    return NumIndex(ix, count, at) && NumRead(FastElementOf(c, n.ind, n.ind2, at, n.hint), out);
 }
 
 bool EvalNum(RExecContext& c, const RToken& n, double& out) {
@@ -339,29 +391,28 @@ bool EvalNum(RExecContext& c, const RToken& n, double& out) {
             double v;
             return NumOperand(c, n.items[0], v) && NumPrefix(n.ind, v, out);
         }
-        case XOP_NUM_ELEMENT: {
-            double ix[2];
-            int32_t arr;
-            int count = n.itemnumb() - 1;
-            for (int i = 0; i < count; ++i)
-                if (!NumOperand(c, n.items[i + 1], ix[i])) return false;
-            return NumIndex(ix, count, arr) && NumRead(FastElementOf(c, n.ind, n.ind2, arr, n.hint), out);
-        }
+        case XOP_NUM_ELEMENT:
+            return NumElement(c, n, out);
         default:
             return false;
     }
 }
 
-// EvalNum with an operator over two leaves inline (loop conditions, steps, the
-// arguments of small calls).
+// EvalNum with an operator over two leaves or an element inline (loop
+// conditions, steps, the arguments of small calls, array reads).
 [[gnu::always_inline]] inline bool EvalNumQuick(RExecContext& c, const RToken& n, double& out) {
-    if (n.xop == XOP_NUM_BINARY && n.xarg < 0) {
-        const RToken& a = n.items[0];
-        const RToken& b = n.items[1];
-        if (a.xop <= XOP_NUM_VAR && b.xop <= XOP_NUM_VAR) {
-            double l, r;
-            const char* error;
-            return NumOperand(c, a, l) && NumOperand(c, b, r) && EvaluateRealBinary(n.ind, l, r, out, error);
+    if (n.xarg < 0) {
+        if (n.xop == XOP_NUM_BINARY) {
+            const RToken& a = n.items[0];
+            const RToken& b = n.items[1];
+            if (a.xop <= XOP_NUM_VAR && b.xop <= XOP_NUM_VAR) {
+                double l, r;
+                const char* error;
+                return NumOperand(c, a, l) && NumOperand(c, b, r) &&
+                       EvaluateRealBinary(n.ind, l, r, out, error);
+            }
+        } else if (n.xop == XOP_NUM_ELEMENT) {
+            return NumElement(c, n, out);
         }
     }
     return EvalNum(c, n, out);
@@ -616,10 +667,28 @@ int32_t CompoundOperator(int32_t assign) {
     }
 }
 
+// `v += leaf` (a constant or a plain variable) on an existing real variable: the
+// counter step of loops, kept small enough to run inline in them. False as for
+// AssignNumber.
+[[gnu::always_inline]] inline bool AddLeaf(RExecContext& c, const RToken& n, RValue& result) {
+    double r;
+    RValue* cur;
+    if (!NumOperand(c, n.items[1], r) || !(cur = FastVarToWrite(c, n.items[0])) || !cur->IsReal())
+        return false;
+    cur->val += r;  // in place, keeping the text, as the general path does
+    CopyValue(result, *cur);
+    return true;
+}
+
+inline bool IsAddLeaf(const RToken& n) {
+    return n.xop == XOP_ASSIGN_NUM && n.ind == SYM_ADD_ASSIGN && n.items[1].xop <= XOP_NUM_VAR;
+}
+
 // XOP_ASSIGN_NUM: an existing plain variable set from a numeric subtree, with no
 // values built. False means nothing happened and the general path must run (the
 // numeric subtree has no side effects, so evaluating it twice is harmless).
 bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
+    if (IsAddLeaf(n)) return AddLeaf(c, n, result);
     double r;
     const RToken& right = n.items[1];
     if (!(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r))) return false;
@@ -631,10 +700,15 @@ bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
         return true;
     }
     // The general path updates the stored value in place, keeping its text.
-    double out;
-    const char* error;
-    if (!cur->IsReal() || !EvaluateRealBinary(CompoundOperator(n.ind), cur->val, r, out, error)) return false;
-    cur->val = out;
+    if (!cur->IsReal()) return false;
+    if (n.ind == SYM_ADD_ASSIGN) {  // the common sum, without a dispatch
+        cur->val += r;
+    } else {
+        double out;
+        const char* error;
+        if (!EvaluateRealBinary(CompoundOperator(n.ind), cur->val, r, out, error)) return false;
+        cur->val = out;
+    }
     CopyValue(result, *cur);
     return true;
 }
@@ -648,11 +722,14 @@ bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
     int count = var.itemnumb() - 1;
     for (int i = 0; i < count; ++i)
         if (!NumOperand(c, var.items[i + 1], ix[i])) return false;
-    int32_t arr;
-    if (!NumIndex(ix, count, arr) || !NumOperand(c, n.items[1], r)) return false;
+    RIndex at;
+    const RToken& right = n.items[1];
+    if (!NumIndex(ix, count, at) ||
+        !(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r)))
+        return false;
     CVariableList* list = ListToWrite(c, var.ind, var.ind2);
     if (!list) return false;
-    SetNumber(*list->Slot(var.ind, arr, var.hint), r);
+    SetNumber(*list->ElementSlot(var.ind, at.row, at.col, var.hint), r);
     SetNumber(result, r);
     return true;
 }
@@ -788,6 +865,16 @@ inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
     return ExecNode(c, n, result);
 }
 
+// A loop's body: a block's statements run here, saving a walk level per pass.
+inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
+    if (n.kind != NODE_BLOCK) return Exec(c, n, result);
+    for (const RToken& s : n.items) {
+        int rc = Exec(c, s, result);
+        if (rc) return rc;
+    }
+    return EXEC_OK;
+}
+
 int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
         case NODE_ASSIGN:
@@ -813,13 +900,13 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
                 int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
                 if (rc) return rc;
                 if (!truth) return EXEC_OK;
-                rc = Exec(c, n.items[1], result);
+                rc = ExecBody(c, n.items[1], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
             }
         case NODE_DO:
             for (;;) {
-                int rc = Exec(c, n.items[0], result);
+                int rc = ExecBody(c, n.items[0], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
                 bool truth;
@@ -833,10 +920,11 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
                 bool truth;
                 if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
                 if (!truth) return EXEC_OK;
-                rc = Exec(c, n.items[3], result);
+                rc = ExecBody(c, n.items[3], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
-                rc = Exec(c, n.items[2], scratch);
+                const RToken& step = n.items[2];
+                rc = IsAddLeaf(step) && AddLeaf(c, step, scratch) ? EXEC_OK : Exec(c, step, scratch);
             }
             return rc;
         }
@@ -847,7 +935,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
             if (!v) return rc;
             if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
             for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
-                rc = Exec(c, n.items[1], result);
+                rc = ExecBody(c, n.items[1], result);
                 if (rc == EXEC_BREAK) return EXEC_OK;
                 if (rc && rc != EXEC_CONTINUE) return rc;
             }

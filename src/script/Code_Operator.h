@@ -30,7 +30,7 @@ inline bool IsComparison(int32_t op) {
     return op == SYM_ASSIGN || (op >= SYM_LESS && op <= SYM_GREATER);
 }
 
-inline bool CompareResult(int32_t op, double d) {
+[[gnu::always_inline]] inline bool CompareResult(int32_t op, double d) {
     switch (op) {
         case SYM_LESS:
             return d < -kEpsilon;
@@ -101,20 +101,28 @@ inline bool CompareResult(int32_t op, double d) {
         case SYM_XOR:
             out = ((l >= 0.5) != (r >= 0.5)) ? 1.0 : 0.0;
             return true;
-        case SYM_ASSIGN:
+        // One case per comparison: with the operator constant, CompareResult folds
+        // to a single test and the comparison costs one dispatch.
         case SYM_LESS:
+            out = operators::CompareResult(SYM_LESS, l - r) ? 1.0 : 0.0;
+            return true;
         case SYM_LESS_EQUAL:
-        case SYM_EQUAL:
+            out = operators::CompareResult(SYM_LESS_EQUAL, l - r) ? 1.0 : 0.0;
+            return true;
         case SYM_NOT_EQUAL:
+            out = operators::CompareResult(SYM_NOT_EQUAL, l - r) ? 1.0 : 0.0;
+            return true;
         case SYM_GREATER_EQUAL:
+            out = operators::CompareResult(SYM_GREATER_EQUAL, l - r) ? 1.0 : 0.0;
+            return true;
         case SYM_GREATER:
-            out = operators::CompareResult(op, l - r) ? 1.0 : 0.0;
+            out = operators::CompareResult(SYM_GREATER, l - r) ? 1.0 : 0.0;
+            return true;
+        case SYM_ASSIGN:
+        case SYM_EQUAL:
+            out = operators::CompareResult(SYM_EQUAL, l - r) ? 1.0 : 0.0;
             return true;
         default:
-            if (operators::IsComparison(op)) {
-                out = operators::CompareResult(op, l - r) ? 1.0 : 0.0;
-                return true;
-            }
             return error = "Internal error: unknown binary operator.", false;
     }
 }

@@ -75,16 +75,40 @@ class CTreePass {
                 op.target = n.ind2;
                 op.slot = n.itemnumb() - 1;
                 break;
-            case XOP_NUM_BINARY:
+            case XOP_NUM_BINARY: {
+                // A constant right operand rides in the operator's step.
+                bool k = n.items[1].xop == XOP_NUM_CONST;
                 Emit(n.items[0], depth, maxDepth, prog);
-                Emit(n.items[1], depth, maxDepth, prog);
-                depth -= 2;
-                op.op = n.ind == SYM_PLUS    ? NOP_ADD
-                        : n.ind == SYM_MINUS ? NOP_SUB
-                        : n.ind == SYM_STAR  ? NOP_MUL
-                                             : NOP_BINARY;
+                if (k) {
+                    op.k = n.items[1].value.val;
+                    depth -= 1;
+                } else {
+                    Emit(n.items[1], depth, maxDepth, prog);
+                    depth -= 2;
+                }
+                switch (n.ind) {
+                    case SYM_PLUS:
+                        op.op = k ? NOP_ADD_K : NOP_ADD;
+                        break;
+                    case SYM_MINUS:
+                        op.op = k ? NOP_SUB_K : NOP_SUB;
+                        break;
+                    case SYM_STAR:
+                        op.op = k ? NOP_MUL_K : NOP_MUL;
+                        break;
+                    case SYM_SLASH:
+                        op.op = k ? NOP_SLASH_K : NOP_BINARY;
+                        break;
+                    case SYM_MOD:
+                        op.op = k ? NOP_MOD_K : NOP_BINARY;
+                        break;
+                    default:
+                        op.op = k ? NOP_BINARY_K : NOP_BINARY;
+                        break;
+                }
                 op.a = n.ind;
                 break;
+            }
             default:  // XOP_NUM_PREFIX
                 Emit(n.items[0], depth, maxDepth, prog);
                 depth -= 1;

@@ -55,6 +55,13 @@ enum : int32_t {
     NOP_MUL,
     NOP_BINARY,  // any other operator a
     NOP_PREFIX,  // prefix operator a
+    // An operator whose right operand is the constant k (nothing is pushed for it).
+    NOP_ADD_K,
+    NOP_SUB_K,
+    NOP_MUL_K,
+    NOP_SLASH_K,
+    NOP_MOD_K,
+    NOP_BINARY_K,  // any other operator a
 };
 // Stack depth of a numeric program; deeper subtrees keep the recursive walk.
 constexpr int kNumericStack = 32;

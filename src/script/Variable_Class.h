@@ -49,13 +49,34 @@ class CVariableList {
     // The stored element or null; `hint` is read and updated (see above).
     const RValue* FindValue(int32_t var_ind, int32_t arr_ind, int32_t& hint) const;
     // FindValue with the common case (hint right, no index) inline.
-    const RValue* Lookup(int32_t var_ind, int32_t arr_ind, int32_t& hint) const {
-        if (arr_ind == 0 && static_cast<uint32_t>(hint) < v_vars.size() && v_vars[hint].ind == var_ind)
-            return &v_vars[hint].simplevalue;
+    [[gnu::always_inline]] const RValue* Lookup(int32_t var_ind, int32_t arr_ind, int32_t& hint) const {
+        if (arr_ind == 0)
+            if (const RVariable* v = Hinted(var_ind, hint)) return &v->simplevalue;
         return FindValue(var_ind, arr_ind, hint);
     }
     // The element, created on demand.
     RValue* Slot(int32_t var_ind, int32_t arr_ind, int32_t& hint);
+
+    // Element [row, col] (each 0 .. ARRAY_ROW - 1; a 1-dimensional index is row 0)
+    // as FindValue and Slot give it, with the common case (hint right, element
+    // present) inline and no index arithmetic.
+    [[gnu::always_inline]] const RValue* Element(int32_t var_ind, uint32_t row, uint32_t col,
+                                                 int32_t& hint) const {
+        if (const RVariable* v = Hinted(var_ind, hint)) {
+            if ((row | col) == 0) return &v->simplevalue;
+            if (row < v->value.size() && col < v->value[row].size()) return &v->value[row][col];
+            return nullptr;
+        }
+        return FindValue(var_ind, static_cast<int32_t>(row * ARRAY_ROW + col), hint);
+    }
+    [[gnu::always_inline]] RValue* ElementSlot(int32_t var_ind, uint32_t row, uint32_t col, int32_t& hint) {
+        if (const RVariable* v = Hinted(var_ind, hint)) {
+            if ((row | col) == 0) return const_cast<RValue*>(&v->simplevalue);
+            if (row < v->value.size() && col < v->value[row].size())
+                return const_cast<RValue*>(&v->value[row][col]);
+        }
+        return Slot(var_ind, static_cast<int32_t>(row * ARRAY_ROW + col), hint);
+    }
 
     // Position of the variable in v_vars, or -1.
     int Find(int32_t var_ind) const;
@@ -66,6 +87,15 @@ class CVariableList {
     std::vector<RVariable> v_vars;
 
   private:
+    // The variable at the hinted position when it is the one asked for, else null.
+    [[gnu::always_inline]] const RVariable* Hinted(int32_t var_ind, int32_t hint) const {
+        // Compared in bytes: v_vars.size() would divide by the record size.
+        size_t bytes = reinterpret_cast<const char*>(v_vars.data() + v_vars.size()) -
+                       reinterpret_cast<const char*>(v_vars.data());
+        if (static_cast<size_t>(static_cast<uint32_t>(hint)) * sizeof(RVariable) >= bytes) return nullptr;
+        const RVariable* v = v_vars.data() + hint;
+        return v->ind == var_ind ? v : nullptr;
+    }
     int Append(int32_t var_ind);
     void Reindex();
 
