@@ -19,6 +19,7 @@
 #include "runtime/Room_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
+#include "script/Function_Bind.h"
 
 namespace {
 
@@ -26,24 +27,17 @@ namespace {
 
 using RArgs = const RValue*;
 
-const RValue& Arg(int argc, RArgs a, int i) {
-    static const RValue kNone;
-    return i < argc ? a[i] : kNone;
-}
 int32_t Int(int argc, RArgs a, int i) {
-    return RoundInt(Arg(argc, a, i).val);
+    return RoundInt(ArgAt(argc, a, i).val);
 }
 double Real(int argc, RArgs a, int i) {
-    return Arg(argc, a, i).val;
+    return ArgAt(argc, a, i).val;
 }
 bool Bool(int argc, RArgs a, int i) {
-    return IsTrue(Arg(argc, a, i).val);
+    return IsTrue(ArgAt(argc, a, i).val);
 }
 const std::string& Text(int argc, RArgs a, int i) {
-    return Arg(argc, a, i).str;
-}
-void SetBool(RValue& r, bool b) {
-    r.SetReal(b ? 1 : 0);
+    return ArgAt(argc, a, i).str;
 }
 
 SurfaceCaptureHook g_surface_capture = nullptr;

@@ -15,6 +15,7 @@
 #include "runtime/Room_Class.h"
 #include "runtime/Room_Main.h"
 #include "script/Code_Function.h"
+#include "script/Function_Bind.h"
 #include "script/Variable_Main.h"
 
 namespace {
@@ -23,15 +24,11 @@ namespace {
 
 using RArgs = const RValue*;
 
-const RValue& Arg(int argc, RArgs a, int i) {
-    static const RValue kNone;
-    return i < argc ? a[i] : kNone;
-}
 int32_t Int(int argc, RArgs a, int i) {
-    return RoundInt(Arg(argc, a, i).val);
+    return RoundInt(ArgAt(argc, a, i).val);
 }
 bool Bool(int argc, RArgs a, int i) {
-    return IsTrue(Arg(argc, a, i).val);
+    return IsTrue(ArgAt(argc, a, i).val);
 }
 
 // Setters of one Boolean, getters of a Boolean, an integer or a text.
@@ -61,7 +58,7 @@ void Call(RValue&, CInstance*, CInstance*, int, RArgs) {
 }
 
 void F_SetCaption(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
-    window_set_caption(Arg(argc, a, 0).str);
+    window_set_caption(ArgAt(argc, a, 0).str);
 }
 void F_GetCaption(RValue& r, CInstance*, CInstance*, int, RArgs) {
     r.SetString(window_get_caption());
@@ -76,7 +73,7 @@ void F_SetRegionSize(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     window_set_region_size(Int(argc, a, 0), Int(argc, a, 1), Bool(argc, a, 2));
 }
 void F_SetRegionScale(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
-    window_set_region_scale(Arg(argc, a, 0).val, Bool(argc, a, 1));
+    window_set_region_scale(ArgAt(argc, a, 0).val, Bool(argc, a, 1));
 }
 void F_ViewMouseGetX(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     r.SetReal(window_view_mouse_get_x(Int(argc, a, 0)));
