@@ -7,24 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "runtime/DataNew_Main.h"
 #include "runtime/Object_Class.h"
 #include "world/Collision_Main.h"
+#include "world/Motion_Vector.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] CInstance
 //-----------------------------------------------------------------------------
 namespace {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
-
-// A value within 0.0001 of an integer becomes that integer.
-double Snap(double v) {
-    double r = std::round(v);
-    return std::fabs(v - r) < 0.0001 ? r : v;
-}
-
 const CSprite* SpriteOf(int32_t index) {
     return GameData().sprites.Get(index);
 }
@@ -109,19 +101,11 @@ void CInstance::SetImageAngle(double v) {
 }
 
 void CInstance::ComputeComponentsFromSpeed() {
-    i_hspeed = Snap(std::cos(i_direction * kDegToRad) * i_speed);
-    i_vspeed = Snap(-std::sin(i_direction * kDegToRad) * i_speed);
+    ComponentsFromSpeed(i_direction, i_speed, i_hspeed, i_vspeed);
 }
 
 void CInstance::ComputeSpeedFromComponents() {
-    if (i_hspeed == 0) {
-        i_direction = i_vspeed > 0 ? 270 : i_vspeed < 0 ? 90 : 0;
-    } else {
-        double a = std::atan2(i_vspeed, i_hspeed) / kDegToRad;
-        i_direction = Snap(a > 0 ? 360 - a : -a);
-    }
-    i_direction -= std::floor(i_direction / 360) * 360;
-    i_speed = Snap(std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed));
+    SpeedFromComponents(i_hspeed, i_vspeed, i_direction, i_speed);
 }
 
 void CInstance::SetDirection(double v) {

@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <type_traits>
 
 #include "script/Function_Random.h"
 #include "world/Collision_Main.h"
+#include "world/Motion_Vector.h"
 
 // Free spots: solid mode asks place_free, all mode place_empty.
 enum class FreeMode { Solid, All };
@@ -29,7 +29,6 @@ bool IsFreeAt(const L& list, I& self, double x, double y, FreeMode mode) {
 }
 
 namespace motion_detail {
-constexpr double kDegToRad = std::numbers::pi / 180.0;
 // Steps allowed for a maximum distance: round(maxdist) when positive, else 1000.
 inline int32_t StepLimit(double maxdist) {
     return maxdist > 0 ? RoundInt(maxdist) : 1000;
@@ -91,7 +90,7 @@ template <class L, class I>
 void MoveContact(const L& list, I& self, double dir, double maxdist, FreeMode mode) {
     const int32_t n = motion_detail::StepLimit(maxdist);
     if (!IsFreeAt(list, self, self.i_x, self.i_y, mode)) return;
-    const double c = std::cos(dir * motion_detail::kDegToRad), s = std::sin(dir * motion_detail::kDegToRad);
+    const double c = std::cos(dir * kDegToRad), s = std::sin(dir * kDegToRad);
     // A long way through open space would take as many collision tests as
     // steps (maxdist may be in the billions): once the instance has left every
     // box that could stop it and heads away, the rest of the way is taken at once.
@@ -116,7 +115,7 @@ void MoveContact(const L& list, I& self, double dir, double maxdist, FreeMode mo
 template <class L, class I>
 void MoveOutside(const L& list, I& self, double dir, double maxdist, FreeMode mode) {
     const int32_t n = motion_detail::StepLimit(maxdist);
-    const double c = std::cos(dir * motion_detail::kDegToRad), s = std::sin(dir * motion_detail::kDegToRad);
+    const double c = std::cos(dir * kDegToRad), s = std::sin(dir * kDegToRad);
     for (int32_t k = 0; k < n && !IsFreeAt(list, self, self.i_x, self.i_y, mode); ++k) {
         self.SetPosition(self.i_x + c, self.i_y - s);
     }
@@ -146,7 +145,7 @@ void MoveBounce(const L& list, I& self, bool advanced, FreeMode mode) {
             double a = m;
             for (int k = 0; k < 35; ++k) {
                 a += step;
-                const double r = a * motion_detail::kDegToRad;
+                const double r = a * kDegToRad;
                 if (IsFreeAt(list, self, X + std::cos(r) * s, Y - std::sin(r) * s, mode)) break;
                 blocked = true;
             }

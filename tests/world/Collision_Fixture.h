@@ -4,13 +4,13 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "graphics/Sprite_Class.h"
 #include "runtime/DataNew_Main.h"
 #include "world/Collision_Main.h"
+#include "world/Motion_Vector.h"
 
 // Moves with every box computed and every instance added (the lists' BoxChanges).
 inline uint64_t& TestBoxChanges() {
@@ -58,31 +58,14 @@ struct TestInstance {
         FromComponents();
     }
     void AddTo_Speed(double amount, double dir) {
-        i_hspeed += std::cos(dir * kRad) * amount;
-        i_vspeed -= std::sin(dir * kRad) * amount;
+        i_hspeed += std::cos(dir * kDegToRad) * amount;
+        i_vspeed -= std::sin(dir * kDegToRad) * amount;
         FromComponents();
     }
 
   private:
-    static constexpr double kRad = std::numbers::pi / 180;
-    static double Snap(double v) {
-        double r = std::round(v);
-        return std::fabs(v - r) < 0.0001 ? r : v;
-    }
-    void FromSpeed() {
-        i_hspeed = Snap(std::cos(i_direction * kRad) * i_speed);
-        i_vspeed = Snap(-std::sin(i_direction * kRad) * i_speed);
-    }
-    void FromComponents() {
-        if (i_hspeed == 0) {
-            i_direction = i_vspeed > 0 ? 270 : i_vspeed < 0 ? 90 : 0;
-        } else {
-            double a = std::atan2(i_vspeed, i_hspeed) / kRad;
-            i_direction = Snap(a > 0 ? 360 - a : -a);
-        }
-        i_direction -= std::floor(i_direction / 360) * 360;
-        i_speed = Snap(std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed));
-    }
+    void FromSpeed() { ComponentsFromSpeed(i_direction, i_speed, i_hspeed, i_vspeed); }
+    void FromComponents() { SpeedFromComponents(i_hspeed, i_vspeed, i_direction, i_speed); }
 };
 
 // The active list in order with per-object direct and recursive lists; set

@@ -1,0 +1,33 @@
+// Motion_Vector: an instance's motion as speed and direction and as horizontal
+// and vertical components; whichever is set, the other follows from it.
+#pragma once
+
+#include <cmath>
+#include <numbers>
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+// A value within 0.0001 of a whole number becomes that number, so that speeds
+// such as 4 at 90 degrees come out as 0 and -4, not as rounding noise.
+inline double SnapWhole(double v) {
+    const double r = std::round(v);
+    return std::fabs(v - r) < 0.0001 ? r : v;
+}
+
+// The components of `speed` along `direction` (degrees counter-clockwise; y grows downwards).
+inline void ComponentsFromSpeed(double direction, double speed, double& hspeed, double& vspeed) {
+    hspeed = SnapWhole(std::cos(direction * kDegToRad) * speed);
+    vspeed = SnapWhole(-std::sin(direction * kDegToRad) * speed);
+}
+
+// The direction (0 <= direction < 360) and speed of the components.
+inline void SpeedFromComponents(double hspeed, double vspeed, double& direction, double& speed) {
+    if (hspeed == 0) {
+        direction = vspeed > 0 ? 270 : vspeed < 0 ? 90 : 0;
+    } else {
+        const double a = std::atan2(vspeed, hspeed) / kDegToRad;
+        direction = SnapWhole(a > 0 ? 360 - a : -a);
+    }
+    direction -= std::floor(direction / 360) * 360;
+    speed = SnapWhole(std::sqrt(hspeed * hspeed + vspeed * vspeed));
+}
