@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/Instance_Class.h"
+#include "world/Instance_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"

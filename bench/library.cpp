@@ -9,7 +9,7 @@
 
 #include "Bench_Lua.h"
 #include "script/Constant_Main.h"
-#include "script/Function_Register.h"
+#include "bind/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace {

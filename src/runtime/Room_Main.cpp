@@ -7,9 +7,9 @@
 // [SECTION] Script functions
 #include "runtime/Room_Main.h"
 
-#include "runtime/DataNew_Main.h"
+#include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
-#include "runtime/Object_Lists.h"
+#include "world/Object_Lists.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Input.h"
 #include "runtime/Run_Main.h"

@@ -1,8 +1,8 @@
 #include "runtime/Run_Collision.h"
 
 #include "runtime/Event_Run.h"
-#include "runtime/Instance_Class.h"
-#include "runtime/Object_Lists.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 #include "runtime/Run_Main.h"
 #include "world/Collision_Stage.h"
 

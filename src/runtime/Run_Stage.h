@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/Instance_Class.h"
-#include "runtime/Object_Lists.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 #include "runtime/Run_Main.h"
 
 // A stage over the per-event lists: each listed object in ascending id order,

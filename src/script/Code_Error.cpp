@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "script/Code_Main.h"
-#include "script/Code_Settings.h"
+#include "core/Code_Settings.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] State
@@ -31,10 +31,6 @@ RErrorState& State() {
 }
 }  // namespace
 
-RScriptSettings& ScriptSettings() {
-    static RScriptSettings s;
-    return s;
-}
 
 RErrorContext& ErrorContext() {
     return State().context;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "script/Code_Main.h"
-#include "script/Code_Value.h"
+#include "core/Code_Value.h"
 
 namespace operators {
 constexpr double kEpsilon = 1e-13;
