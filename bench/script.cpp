@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "script/Script_Main.h"
 #include "Bench_Lua.h"
+#include "data/Script_Class.h"
 #include "script/Code_Function.h"
 #include "script/Constant_Main.h"
-#include "data/Script_Class.h"
+#include "script/Script_Main.h"
 #include "script/Variable_Main.h"
 
 namespace {

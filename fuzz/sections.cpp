@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Platform_Dialog.h"
-#include "data/DataNew_Main.h"
 #include "app/Runner_Main.h"
 #include "core/Support_Stream.h"
+#include "data/DataNew_Main.h"
+#include "platform/Platform_Dialog.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {

@@ -15,22 +15,22 @@
 #include <random>
 #include <sstream>
 
-#include "runtime/Graphics_Init.h"
-#include "platform/Platform_Dialog.h"
-#include "platform/Platform_System.h"
-#include "data/DataNew_Main.h"
-#include "runtime/Runner_Prepare.h"
-#include "runtime/Run_Draw.h"
-#include "runtime/Run_Main.h"
-#include "data/Runner_Container.h"
+#include "bind/Function_Register.h"
+#include "core/Function_Secure.h"
 #include "core/Runner_Progress.h"
 #include "core/Support_Stream.h"
-#include "script/Constant_Main.h"
-#include "bind/Function_Register.h"
-#include "script/Variable_Main.h"
+#include "data/DataNew_Main.h"
+#include "data/Runner_Container.h"
 #include "library/Function_Registry.h"
-#include "core/Function_Secure.h"
+#include "platform/Platform_Dialog.h"
+#include "platform/Platform_System.h"
+#include "runtime/Graphics_Init.h"
 #include "runtime/IO_Main.h"
+#include "runtime/Run_Draw.h"
+#include "runtime/Run_Main.h"
+#include "runtime/Runner_Prepare.h"
+#include "script/Constant_Main.h"
+#include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
 

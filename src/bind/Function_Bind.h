@@ -30,8 +30,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "script/Code_Function.h"
 #include "core/Code_Value.h"
+#include "script/Code_Function.h"
 
 //---- Single conversions -------------------------------------------------------
 inline int32_t ArgInt(const RValue& v) {

@@ -1,9 +1,9 @@
 #include "bind/Function_Clipboard.h"
 
-#include "graphics/Graphics_Main.h"
-#include "platform/Window.h"
 #include "bind/Function_Register.h"
 #include "bind/Function_Support.h"
+#include "graphics/Graphics_Main.h"
+#include "platform/Window.h"
 
 namespace {
 std::string& InProcessClipboard() {

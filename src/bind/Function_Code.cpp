@@ -11,15 +11,15 @@
 #include <iterator>
 #include <utility>
 
+#include "bind/Function_Register.h"
+#include "bind/Function_Support.h"
 #include "graphics/Graphics_Window.h"
+#include "library/Function_Filename.h"
 #include "platform/Clock.h"
 #include "platform/Platform_Process.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
-#include "bind/Function_Register.h"
-#include "bind/Function_Support.h"
-#include "library/Function_Filename.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Running code given as text

@@ -6,9 +6,9 @@
 #include "bind/Function_DS_Bind.h"
 #include "core/Function_Random.h"
 
-#include "script/Code_Error.h"
 #include "bind/Function_Bind.h"
 #include "library/Support_Data_Structures.h"
+#include "script/Code_Error.h"
 
 namespace {
 template <class T>

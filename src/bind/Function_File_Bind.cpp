@@ -5,8 +5,8 @@
 // row only converts. Rows are in registration order.
 #include "bind/Function_File_Bind.h"
 
-#include "script/Code_Error.h"
 #include "bind/Function_Bind.h"
+#include "core/Function_Report.h"
 #include "library/Function_Directory.h"
 #include "library/Function_File.h"
 #include "library/Function_Filename.h"
@@ -14,7 +14,7 @@
 #include "library/Function_Ini.h"
 #include "library/Function_Program.h"
 #include "library/Function_Registry.h"
-#include "core/Function_Report.h"
+#include "script/Code_Error.h"
 
 namespace {
 // disk_free and disk_size take an optional drive.

@@ -9,11 +9,11 @@
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
 
+#include "bind/Function_Bind.h"
 #include "core/Graphics_Color.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Texture.h"
 #include "script/Code_Error.h"
-#include "bind/Function_Bind.h"
 
 namespace {
 // display_reset takes an optional multisample level.

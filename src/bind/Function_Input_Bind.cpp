@@ -1,10 +1,10 @@
 #include "bind/Function_Input_Bind.h"
 
-#include "runtime/Run_Input.h"
-#include "core/Code_Value.h"
 #include "bind/Function_Bind.h"
-#include "script/Variable_Main.h"
+#include "core/Code_Value.h"
 #include "runtime/IO_Main.h"
+#include "runtime/Run_Input.h"
+#include "script/Variable_Main.h"
 
 namespace {
 using I = CInstance;

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "script/Code_Error.h"
-#include "core/Function_Random.h"
 #include "bind/Function_Register.h"
 #include "bind/Function_Support.h"
+#include "core/Function_Random.h"
+#include "script/Code_Error.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Type tests

@@ -4,12 +4,12 @@
 // nothing (and gives 0) when there is none.
 #include "bind/Function_Motion_Bind.h"
 
+#include "bind/Function_Bind.h"
 #include "data/DataNew_Main.h"
-#include "world/Instance_Activate.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Collision.h"
 #include "script/Code_Error.h"
-#include "bind/Function_Bind.h"
+#include "world/Instance_Activate.h"
 #include "world/Motion_Main.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // the platform and device queries answer what the built-in variables say, the
 // domain is unknown, the alpha-blend switch reaches the renderer, and the
 // addresses, timers and on-screen keys of other platforms do nothing.
-#include "graphics/Graphics_Main.h"
 #include "bind/Function_Register.h"
 #include "bind/Function_Support.h"
+#include "graphics/Graphics_Main.h"
 #include "script/Variable_Main.h"
 
 namespace {

@@ -2,11 +2,6 @@
 
 #include <ostream>
 
-#include "runtime/Event_Run.h"
-#include "runtime/Room_Main.h"
-#include "runtime/Run_Main.h"
-#include "runtime/TimeLine_Run.h"
-#include "script/Code_Function.h"
 #include "bind/Function_DS_Bind.h"
 #include "bind/Function_File_Bind.h"
 #include "bind/Function_Graphics_Bind.h"
@@ -14,6 +9,11 @@
 #include "bind/Function_Motion_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
+#include "runtime/Event_Run.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+#include "runtime/TimeLine_Run.h"
+#include "script/Code_Function.h"
 
 void RegisterAllFunctions() {
     static bool registered = false;

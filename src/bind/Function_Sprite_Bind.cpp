@@ -12,14 +12,14 @@
 #include <cmath>
 #include <fstream>
 
+#include "bind/Function_Bind.h"
+#include "data/DataNew_Main.h"
+#include "data/Room_Class.h"
 #include "graphics/Graphics_Image_Prep.h"
 #include "graphics/Graphics_Main.h"
 #include "runtime/Room_Draw.h"
-#include "data/DataNew_Main.h"
-#include "data/Room_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "bind/Function_Bind.h"
 
 namespace {
 

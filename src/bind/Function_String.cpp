@@ -182,7 +182,6 @@ bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-
 uint32_t DecodeSeq(std::string_view s, size_t i, size_t len) {
     static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     uint32_t cp = static_cast<unsigned char>(s[i]) & kLeadMask[len];

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "script/Code_Error.h"
 #include "core/Variable_Class.h"
+#include "script/Code_Error.h"
 
 namespace {
 int32_t SaturateInt(double v) {

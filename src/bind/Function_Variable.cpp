@@ -6,9 +6,9 @@
 // calling instance (self), where built-in names reach the built-in variables.
 // With "treat uninitialized variables as 0" on, every user variable exists,
 // because a read of it then always succeeds.
-#include "core/Code_Settings.h"
 #include "bind/Function_Register.h"
 #include "bind/Function_Support.h"
+#include "core/Code_Settings.h"
 #include "script/Variable_Main.h"
 
 namespace {

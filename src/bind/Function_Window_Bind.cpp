@@ -9,13 +9,13 @@
 
 #include <type_traits>
 
-#include "graphics/Graphics_Window.h"
-#include "runtime/Room_Draw.h"
+#include "bind/Function_Bind.h"
 #include "data/DataNew_Main.h"
 #include "data/Room_Class.h"
+#include "graphics/Graphics_Window.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "script/Code_Function.h"
-#include "bind/Function_Bind.h"
 #include "script/Variable_Main.h"
 
 namespace {

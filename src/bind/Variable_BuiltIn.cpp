@@ -1,11 +1,11 @@
 // Variable_BuiltIn: the rows of the built-in variable table this area implements.
 // Instance variables are registered first (so `x` is id 0), then global ones.
 // The remaining rows are added by their owning units in the same order.
-#include "world/Instance_Class.h"
+#include "core/Code_Settings.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "core/Code_Settings.h"
 #include "script/Variable_Main.h"
+#include "world/Instance_Class.h"
 
 // Rows of the running world (Variable_BuiltIn_Instance.cpp, Variable_BuiltIn_Game.cpp).
 void RegisterInstanceVariables();

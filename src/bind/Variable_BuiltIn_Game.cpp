@@ -6,22 +6,22 @@
 #include <ctime>
 #include <filesystem>
 
+#include "bind/Function_Input_Bind.h"
+#include "bind/Function_Window_Bind.h"
+#include "core/Function_Secure.h"
+#include "core/Runner_Progress.h"
+#include "core/Support_Trace.h"
+#include "data/DataNew_Main.h"
 #include "graphics/Graphics_Main.h"
 #include "platform/Clock.h"
 #include "platform/Platform_System.h"
-#include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
-#include "world/Object_Lists.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
-#include "core/Runner_Progress.h"
-#include "core/Support_Trace.h"
 #include "script/Code_Error.h"
 #include "script/Code_Main.h"
-#include "bind/Function_Input_Bind.h"
-#include "bind/Function_Window_Bind.h"
 #include "script/Variable_Main.h"
-#include "core/Function_Secure.h"
+#include "world/Object_Lists.h"
 
 namespace {
 using I = CInstance;

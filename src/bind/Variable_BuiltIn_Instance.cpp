@@ -1,10 +1,10 @@
 // Variable_BuiltIn_Instance: the built-in instance variables (x, speed, alarm,
 // sprite_index ...), registered first so their ids come before the global ones.
 // Writes go through the instance's setters, which keep dependent fields right.
-#include "data/Sprite_Class.h"
 #include "data/DataNew_Main.h"
-#include "world/Instance_Class.h"
+#include "data/Sprite_Class.h"
 #include "script/Variable_Main.h"
+#include "world/Instance_Class.h"
 
 namespace {
 using I = CInstance;

@@ -24,9 +24,9 @@ void SetRandomizeHook(TRandomizeHook hook) {
     g_randomizeHook = hook;
 }
 void Randomize() {
-    const auto seed = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    const auto seed = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                .count());
     g_seed = g_randomizeHook ? g_randomizeHook(seed) : seed;
 }
 

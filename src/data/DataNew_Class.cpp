@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Runner_Progress.h"
-#include "core/Support_Trace.h"
-#include "core/Support_Stream.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "core/Runner_Progress.h"
+#include "core/Support_Stream.h"
+#include "core/Support_Trace.h"
 
 namespace fs = std::filesystem;
 

@@ -7,9 +7,9 @@
 #include <ostream>
 #include <thread>
 
+#include "core/Code_Settings.h"
 #include "core/Runner_Progress.h"
 #include "core/Support_Stream.h"
-#include "core/Code_Settings.h"
 
 // Index:
 // [SECTION] Settings record

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/DataNew_Class.h"
-#include "core/Runner_Progress.h"
-#include "core/Support_Trace.h"
-#include "core/Support_Stream.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "core/Runner_Progress.h"
+#include "core/Support_Stream.h"
+#include "core/Support_Trace.h"
+#include "data/DataNew_Class.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 //
 // Extension_Class.cpp holds the stored records, the contents block (written
 // below the temporary folder while loading) and CreateScripts. Binding the
-// functions and running them belong to Extension_Main.
+// functions and running them belong to the extension layer above (not built yet).
 #pragma once
 
 #include <array>

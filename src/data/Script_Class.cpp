@@ -3,8 +3,8 @@
 // deleted script) has no script and an empty name.
 #include "data/Script_Class.h"
 
-#include "data/DataNew_Main.h"
 #include "core/Support_Stream.h"
+#include "data/DataNew_Main.h"
 
 bool CScript::LoadFromStream(CStream& s) {
     Clear();

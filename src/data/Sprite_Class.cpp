@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/BM32_Record.h"
-#include "data/DataNew_Class.h"
 #include "core/Support_Stream.h"
+#include "data/DataNew_Class.h"
 
 void CSprite::FreeTexture() {
     for (int& t : i_tex) ReleaseTexture(t);

@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "core/BM32_Bitmap.h"
-#include "graphics/Graphics_Batch.h"
 #include "core/Graphics_Color.h"
+#include "graphics/Graphics_Batch.h"
 #include "graphics/Graphics_Texture.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/BM32_Bitmap.h"
-#include "graphics/Graphics_Batch.h"
 #include "core/Graphics_Color.h"
+#include "graphics/Graphics_Batch.h"
 #include "graphics/Graphics_Main.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "library/Function_Filename.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Filename.h"
 
 namespace fs = std::filesystem;
 

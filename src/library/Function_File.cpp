@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/Platform_Files.h"
-#include "library/Function_Filename.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Filename.h"
+#include "platform/Platform_Files.h"
 
 // -----------------------------------------------------------------------------
 // [SECTION] Slot tables

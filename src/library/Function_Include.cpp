@@ -1,8 +1,8 @@
 #include "library/Function_Include.h"
 
-#include "library/Function_Filename.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Filename.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <sstream>
 
-#include "library/Function_Filename.h"
 #include "core/Function_Report.h"
+#include "library/Function_Filename.h"
 
 namespace fs = std::filesystem;
 

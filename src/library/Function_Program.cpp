@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/Platform_Files.h"
-#include "platform/Platform_Process.h"
-#include "library/Function_Filename.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Filename.h"
+#include "platform/Platform_Files.h"
+#include "platform/Platform_Process.h"
 
 // -----------------------------------------------------------------------------
 // [SECTION] Arguments

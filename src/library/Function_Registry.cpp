@@ -13,9 +13,9 @@
 #include <memory>
 #include <sstream>
 
-#include "library/Function_Ini.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Ini.h"
 
 namespace fs = std::filesystem;
 

@@ -2,11 +2,11 @@
 // texture, images loaded and built at run time, and drawing (origin (0, 0)).
 #include <cmath>
 
-#include "data/Background_Class.h"
 #include "core/Graphics_Color.h"
+#include "core/Support_Stream.h"
+#include "data/Background_Class.h"
 #include "graphics/Graphics_Image_Prep.h"
 #include "graphics/Graphics_Texture.h"
-#include "core/Support_Stream.h"
 
 namespace {
 constexpr double kDegToRad = M_PI / 180.0;

@@ -8,18 +8,18 @@
 
 #include <climits>
 
-#include "data/DataNew_Main.h"
-#include "world/Instance_Class.h"
-#include "data/Object_Class.h"
-#include "world/Object_Lists.h"
-#include "runtime/Run_Main.h"
 #include "core/Runner_Progress.h"
 #include "core/Support_Trace.h"
+#include "data/DataNew_Main.h"
+#include "data/Object_Class.h"
+#include "data/Script_Class.h"
+#include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
-#include "data/Script_Class.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Event context and performing events

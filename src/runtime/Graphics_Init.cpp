@@ -8,14 +8,14 @@
 #include <cmath>
 
 #include "core/BM32_Bitmap.h"
+#include "core/Runner_Progress.h"
+#include "core/Support_Trace.h"
+#include "data/DataNew_Main.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_LoadWindow.h"
 #include "platform/Window.h"
-#include "data/DataNew_Main.h"
-#include "core/Runner_Progress.h"
-#include "core/Support_Trace.h"
 
 //---- [SECTION] Init_Graphics ----------------------------------------------------------
 

@@ -13,18 +13,18 @@
 #include <iterator>
 #include <memory>
 
-#include "runtime/Graphics_Init.h"
+#include "core/Function_Random.h"
+#include "data/DataNew_Main.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
-#include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
-#include "world/Object_Lists.h"
+#include "runtime/Graphics_Init.h"
+#include "runtime/IO_Record.h"
 #include "runtime/Run_Input.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
-#include "core/Function_Random.h"
-#include "runtime/IO_Record.h"
+#include "world/Object_Lists.h"
 
 //---- [SECTION] State ----------------------------------------------------------------
 

@@ -11,11 +11,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "data/DataNew_Main.h"
+#include "data/Room_Class.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Device.h"
-#include "data/DataNew_Main.h"
-#include "data/Room_Class.h"
 
 namespace {
 

@@ -101,5 +101,3 @@ bool Prepare() {
     }
     return true;
 }
-
-

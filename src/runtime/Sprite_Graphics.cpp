@@ -12,11 +12,11 @@
 #include <cmath>
 #include <filesystem>
 
-#include "graphics/Graphics_Image_Prep.h"
-#include "graphics/Graphics_Texture.h"
+#include "core/Support_Stream.h"
 #include "data/DataNew_Class.h"
 #include "data/Sprite_Class.h"
-#include "core/Support_Stream.h"
+#include "graphics/Graphics_Image_Prep.h"
+#include "graphics/Graphics_Texture.h"
 
 //---- [SECTION] Shared helpers -------------------------------------------------
 

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "script/Code_Main.h"
 #include "core/Code_Settings.h"
+#include "script/Code_Main.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] State
@@ -30,7 +30,6 @@ RErrorState& State() {
     return s;
 }
 }  // namespace
-
 
 RErrorContext& ErrorContext() {
     return State().context;

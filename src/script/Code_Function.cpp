@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "script/Code_Error.h"
-#include "script/Code_Exec.h"
 #include "core/Code_Settings.h"
 #include "data/Script_Class.h"
+#include "script/Code_Error.h"
+#include "script/Code_Exec.h"
 #include "script/Code_Main.h"
 
 //-----------------------------------------------------------------------------

@@ -1,26 +1,20 @@
-#include "core/Runner_Progress.h"
 // Constant_Main
-#include "core/Runner_Progress.h"
 //
-#include "core/Runner_Progress.h"
 // [SECTION] Built-in constants (331, in the order they are added)
-#include "core/Runner_Progress.h"
 // [SECTION] Constant table and lookup
-#include "core/Runner_Progress.h"
 // [SECTION] The game's own constants
-#include "core/Runner_Progress.h"
 #include "script/Constant_Main.h"
 
 #include <array>
 #include <unordered_map>
 #include <vector>
 
-#include "world/Instance_Class.h"
+#include "core/Runner_Progress.h"
+#include "data/Script_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
-#include "data/Script_Class.h"
-#include "script/Code_Main.h"
+#include "world/Instance_Class.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Built-in constants (331, in the order they are added)

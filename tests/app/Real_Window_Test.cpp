@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "Room_Test_World.h"
-#include "runtime/Graphics_Init.h"
-#include "graphics/Graphics_Main.h"
-#include "platform/Window.h"
-#include "data/DataNew_Main.h"
-#include "data/Runner_Container.h"
 #include "app/Runner_Main.h"
 #include "core/Runner_Progress.h"
 #include "core/Support_Stream.h"
+#include "data/DataNew_Main.h"
+#include "data/Runner_Container.h"
+#include "graphics/Graphics_Main.h"
+#include "platform/Window.h"
+#include "runtime/Graphics_Init.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "Script_TestSupport.h"
+#include "core/Function_Random.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_Process.h"
-#include "core/Function_Random.h"
 
 namespace {
 RValue Call(const std::string& name, std::vector<RValue> args) {

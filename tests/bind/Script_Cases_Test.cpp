@@ -19,8 +19,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/Script_Main.h"
 #include "Script_TestSupport.h"
+#include "script/Script_Main.h"
 
 namespace {
 struct RCase {

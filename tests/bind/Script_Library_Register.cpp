@@ -12,9 +12,7 @@
 
 namespace {
 class CLibraryListener : public testing::EmptyTestEventListener {
-    void OnTestProgramStart(const testing::UnitTest&) override {
-        RegisterAllFunctions();
-    }
+    void OnTestProgramStart(const testing::UnitTest&) override { RegisterAllFunctions(); }
     void OnTestStart(const testing::TestInfo&) override {
         DS_ClearAll();
         DS_SetPrecision(0.00000001);

@@ -10,13 +10,13 @@
 #include <sstream>
 
 #include "Script_TestSupport.h"
-#include "graphics/Graphics_Main.h"
 #include "bind/Function_Bind.h"
+#include "core/Function_Secure.h"
+#include "graphics/Graphics_Main.h"
 #include "library/Function_Directory.h"
 #include "library/Function_File.h"
 #include "library/Function_Ini.h"
 #include "library/Function_Registry.h"
-#include "core/Function_Secure.h"
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "world/Instance_Class.h"
+#include "bind/Function_Register.h"
+#include "core/Code_Settings.h"
+#include "data/Script_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
-#include "core/Code_Settings.h"
 #include "script/Constant_Main.h"
-#include "bind/Function_Register.h"
-#include "data/Script_Class.h"
 #include "script/Variable_Main.h"
+#include "world/Instance_Class.h"
 
 namespace scripttest {
 // Lines written by out(...) and by reported errors ("report: <message>").

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "script/Script_Main.h"
 #include "Script_TestSupport.h"
 #include "core/Runner_Progress.h"
-#include "script/Code_Phases.h"
 #include "core/Variable_Class.h"
+#include "script/Code_Phases.h"
+#include "script/Script_Main.h"
 
 namespace {
 std::vector<int32_t> Codes(const std::string& text) {

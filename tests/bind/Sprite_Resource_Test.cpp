@@ -7,11 +7,11 @@
 
 #include "Graphics_Fixture.h"
 #include "Room_Test_World.h"
-#include "data/DataNew_Main.h"
+#include "bind/Function_Sprite_Bind.h"
 #include "core/Support_Stream.h"
+#include "data/DataNew_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "bind/Function_Sprite_Bind.h"
 
 namespace {
 

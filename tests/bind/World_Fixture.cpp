@@ -1,17 +1,17 @@
 #include "World_Fixture.h"
 
+#include "bind/Function_Register.h"
+#include "core/Code_Settings.h"
 #include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
-#include "world/Instance_Class.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "runtime/TimeLine_Run.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
-#include "core/Code_Settings.h"
 #include "script/Constant_Main.h"
-#include "bind/Function_Register.h"
 #include "script/Variable_Main.h"
+#include "world/Instance_Class.h"
 
 namespace worldtest {
 namespace {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "World_Fixture.h"
+#include "data/DataNew_Main.h"
 #include "runtime/Graphics_Init.h"
 #include "runtime/Room_Draw.h"
-#include "data/DataNew_Main.h"
-#include "world/Instance_Class.h"
-#include "world/Object_Lists.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 
 using namespace worldtest;
 using Lines = std::vector<std::string>;

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "Loader_Bytes.h"
-#include "data/DataNew_Main.h"
-#include "core/Support_Trace.h"
 #include "core/Function_Report.h"
 #include "core/Function_Secure.h"
+#include "core/Support_Trace.h"
+#include "data/DataNew_Main.h"
 
 namespace fs = std::filesystem;
 

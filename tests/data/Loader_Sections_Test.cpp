@@ -5,9 +5,8 @@
 #include <fstream>
 
 #include "Loader_Bytes.h"
+#include "core/Runner_Progress.h"
 #include "data/DataNew_Main.h"
-#include "core/Runner_Progress.h"
-#include "core/Runner_Progress.h"
 
 namespace {
 struct LoadResult {

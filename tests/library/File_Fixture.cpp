@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/Function_Report.h"
+#include "core/Function_Secure.h"
 #include "library/Function_Directory.h"
 #include "library/Function_File.h"
 #include "library/Function_Ini.h"
 #include "library/Function_Registry.h"
-#include "core/Function_Report.h"
-#include "core/Function_Secure.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "File_Fixture.h"
-#include "library/Function_Directory.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Directory.h"
 
 namespace fs = std::filesystem;
 using Errors = std::vector<std::string>;

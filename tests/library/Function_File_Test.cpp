@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "File_Fixture.h"
-#include "library/Function_File.h"
 #include "core/Function_Secure.h"
+#include "library/Function_File.h"
 
 using Errors = std::vector<std::string>;
 

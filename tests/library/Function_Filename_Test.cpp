@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "library/Function_Filename.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Filename.h"
 
 TEST(Filename, Parts) {
     struct Case {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "File_Fixture.h"
-#include "library/Function_Program.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Program.h"
 
 namespace fs = std::filesystem;
 using Errors = std::vector<std::string>;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "File_Fixture.h"
-#include "library/Function_Registry.h"
 #include "core/Function_Secure.h"
+#include "library/Function_Registry.h"
 
 namespace fs = std::filesystem;
 using Errors = std::vector<std::string>;

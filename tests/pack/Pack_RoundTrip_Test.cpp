@@ -7,8 +7,8 @@
 
 #include "Pack_Png.h"
 #include "Pack_Write.h"
-#include "data/Runner_Container.h"
 #include "core/Support_Trace.h"
+#include "data/Runner_Container.h"
 
 namespace fs = std::filesystem;
 

@@ -9,12 +9,12 @@
 
 #include <unistd.h>
 
-#include "platform/Platform_Input.h"
-#include "runtime/Run_Input.h"
-#include "runtime/Run_Main.h"
 #include "core/Function_Random.h"
+#include "platform/Platform_Input.h"
 #include "runtime/IO_Main.h"
 #include "runtime/IO_Record.h"
+#include "runtime/Run_Input.h"
+#include "runtime/Run_Main.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -3,9 +3,9 @@
 // the coordinate mapping between the window, the region and the room.
 #include "Graphics_Fixture.h"
 #include "Room_Test_World.h"
+#include "data/DataNew_Main.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
-#include "data/DataNew_Main.h"
 
 namespace {
 

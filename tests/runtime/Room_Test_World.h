@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "data/Room_Class.h"
 #include "runtime/Room_Draw.h"
 #include "world/Instance_Class.h"
-#include "data/Room_Class.h"
 
 class CTestWorld : public IRoomDrawWorld {
   public:

@@ -3,8 +3,8 @@
 // frame wrapping, blend modes on sprites, tiled and stretched backgrounds.
 #include "Graphics_Fixture.h"
 #include "data/Background_Class.h"
-#include "graphics/Graphics_Texture.h"
 #include "data/Sprite_Class.h"
+#include "graphics/Graphics_Texture.h"
 
 namespace {
 
