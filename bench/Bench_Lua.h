@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/Instance_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
+#include "world/Instance_Class.h"
 
 namespace bench {
 using Clock = std::chrono::steady_clock;

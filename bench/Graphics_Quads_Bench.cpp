@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "core/BM32_Bitmap.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Texture.h"
 #include "platform/Device.h"

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "runtime/DataNew_Main.h"
-#include "runtime/Support_Stream.h"
+#include "core/Support_Stream.h"
+#include "data/DataNew_Main.h"
 
 namespace {
 double Seconds(auto&& f) {

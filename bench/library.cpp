@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Bench_Lua.h"
+#include "bind/Function_Register.h"
 #include "script/Constant_Main.h"
-#include "script/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "Bench_Lua.h"
+#include "data/Script_Class.h"
 #include "script/Code_Function.h"
 #include "script/Constant_Main.h"
-#include "script/Script_Class.h"
+#include "script/Script_Main.h"
 #include "script/Variable_Main.h"
 
 namespace {

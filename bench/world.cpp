@@ -16,7 +16,8 @@
 
 #include "../tests/world/Collision_Fixture.h"
 
-#include "runtime/DataNew_Main.h"
+#include "bind/Function_Register.h"
+#include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
@@ -24,7 +25,6 @@
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Constant_Main.h"
-#include "script/Function_Register.h"
 #include "script/Variable_Main.h"
 
 namespace {

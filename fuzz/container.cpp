@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/Runner_Container.h"
+#include "data/Runner_Container.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CStream file(std::vector<uint8_t>(data, data + size));

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/Support_Stream.h"
-#include "world/Support_Data_Structures.h"
+#include "core/Support_Stream.h"
+#include "library/Support_Data_Structures.h"
 
 namespace {
 // Reads, then uses the result the way games do, and checks the round trip.

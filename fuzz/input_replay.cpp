@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "world/IO_Record.h"
+#include "runtime/IO_Record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/Runner_Main.h"
+#include "core/Support_Stream.h"
+#include "data/DataNew_Main.h"
 #include "platform/Platform_Dialog.h"
-#include "runtime/DataNew_Main.h"
-#include "runtime/Runner_Main.h"
-#include "runtime/Support_Stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {

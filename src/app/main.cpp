@@ -1,5 +1,5 @@
 // zandor-run: plays one game.
-#include "runtime/Runner_Main.h"
+#include "app/Runner_Main.h"
 
 int main(int argc, char** argv) {
     return RunnerMain(argc, argv);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/BM32_Bitmap.h"
+#include "core/BM32_Bitmap.h"
 
 // The preparation of a new frame, always in this order: remove the background
 // (tolerance 0), smooth the edges, spread colours into transparent pixels.

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "graphics/BM32_Bitmap.h"
+#include "core/BM32_Bitmap.h"
+#include "core/Graphics_Color.h"
 #include "graphics/Graphics_Batch.h"
-#include "graphics/Graphics_Color.h"
 #include "graphics/Graphics_Texture.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/BM32_Bitmap.h"
+#include "core/BM32_Bitmap.h"
+#include "core/Graphics_Color.h"
 #include "graphics/Graphics_Batch.h"
-#include "graphics/Graphics_Color.h"
 #include "graphics/Graphics_Main.h"
 
 namespace {

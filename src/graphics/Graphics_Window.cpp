@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/Graphics_Color.h"
-#include "graphics/Room_Draw.h"
+#include "core/Graphics_Color.h"
 #include "platform/Device.h"
 #include "platform/Window.h"
 
@@ -493,6 +492,17 @@ void window_views_mouse_set(int x, int y) {
         return;
     }
     PutMouseAtRegion(x, y);
+}
+
+namespace {
+int g_view_current = 0;
+}  // namespace
+
+int Room_View_Current() {
+    return g_view_current;
+}
+void Room_Set_View_Current(int view) {
+    g_view_current = view;
 }
 
 int32_t draw_getpixel(int x, int y) {

@@ -48,6 +48,9 @@ void Window_To_Region(int mx, int my, int& x, int& y);
 void Region_To_Window(int x, int y, int& mx, int& my);
 void Region_To_Room(int view, int x, int y, int& rx, int& ry);
 void Room_To_Region(int view, double x, double y, int& rx, int& ry);
+// The view being drawn (0 outside drawing); the room draw sets it.
+int Room_View_Current();
+void Room_Set_View_Current(int view);
 // The mouse in room coordinates through the views (region position without views).
 void Window_Mouse_Room(int& x, int& y);
 // The mouse in region coordinates, and a region point in room coordinates

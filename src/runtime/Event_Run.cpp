@@ -8,17 +8,18 @@
 
 #include <climits>
 
-#include "runtime/DataNew_Main.h"
-#include "runtime/Instance_Class.h"
-#include "runtime/Object_Class.h"
-#include "runtime/Object_Lists.h"
+#include "core/Runner_Progress.h"
+#include "core/Support_Trace.h"
+#include "data/DataNew_Main.h"
+#include "data/Object_Class.h"
+#include "data/Script_Class.h"
 #include "runtime/Run_Main.h"
-#include "runtime/Runner_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
-#include "script/Script_Class.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Event context and performing events

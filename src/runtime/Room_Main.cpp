@@ -7,9 +7,8 @@
 // [SECTION] Script functions
 #include "runtime/Room_Main.h"
 
-#include "runtime/DataNew_Main.h"
+#include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
-#include "runtime/Object_Lists.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Input.h"
 #include "runtime/Run_Main.h"
@@ -17,6 +16,7 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
+#include "world/Object_Lists.h"
 
 int32_t g_TransitionKind = 0;
 int32_t g_TransitionSteps = 80;

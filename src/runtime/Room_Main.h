@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/Instance_Class.h"
-#include "runtime/Room_Class.h"
+#include "data/Room_Class.h"
+#include "world/Instance_Class.h"
 
 // A live copy of a room resource: the template's fields (which play may
 // change) and the room's instances. r_instance of the base stays the template's

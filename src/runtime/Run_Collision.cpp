@@ -1,10 +1,10 @@
 #include "runtime/Run_Collision.h"
 
 #include "runtime/Event_Run.h"
-#include "runtime/Instance_Class.h"
-#include "runtime/Object_Lists.h"
 #include "runtime/Run_Main.h"
 #include "world/Collision_Stage.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 
 namespace {
 // What the stage asks of the world at a meeting.

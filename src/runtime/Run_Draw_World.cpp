@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "graphics/Graphics_Main.h"
-#include "graphics/Room_Draw.h"
 #include "runtime/Event_Run.h"
-#include "runtime/Instance_Class.h"
-#include "runtime/Object_Lists.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 
 namespace {
 

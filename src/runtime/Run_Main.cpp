@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "graphics/Room_Draw.h"
+#include "core/Function_Random.h"
+#include "data/DataNew_Main.h"
+#include "library/Support_Data_Structures.h"
 #include "platform/Clock.h"
-#include "runtime/DataNew_Main.h"
 #include "runtime/Event_Run.h"
-#include "runtime/Instance_Class.h"
-#include "runtime/Object_Lists.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Input.h"
@@ -27,9 +27,9 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
-#include "script/Function_Random.h"
 #include "script/Variable_Main.h"
-#include "world/Support_Data_Structures.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] State and hooks

@@ -8,16 +8,16 @@
 
 #include <algorithm>
 
-#include "runtime/DataNew_Main.h"
+#include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
-#include "runtime/Instance_Class.h"
-#include "runtime/Object_Lists.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Run_Stage.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Lists.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Moments

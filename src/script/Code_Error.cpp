@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
+#include "core/Code_Settings.h"
 #include "script/Code_Main.h"
-#include "script/Code_Settings.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] State
@@ -30,11 +30,6 @@ RErrorState& State() {
     return s;
 }
 }  // namespace
-
-RScriptSettings& ScriptSettings() {
-    static RScriptSettings s;
-    return s;
-}
 
 RErrorContext& ErrorContext() {
     return State().context;

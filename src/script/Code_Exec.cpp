@@ -15,15 +15,15 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/Instance_Class.h"
+#include "core/Code_Settings.h"
+#include "core/Variable_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
 #include "script/Code_Operator.h"
 #include "script/Code_Phases.h"
-#include "script/Code_Settings.h"
-#include "script/Variable_Class.h"
 #include "script/Variable_Main.h"
+#include "world/Instance_Class.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Context, locals pool, depth guard

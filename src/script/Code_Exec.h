@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "script/Code_Value.h"
+#include "core/Code_Value.h"
 
 class CCode;
 class CInstance;

@@ -10,10 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/Code_Settings.h"
+#include "data/Script_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
-#include "script/Code_Settings.h"
-#include "script/Script_Class.h"
+#include "script/Code_Main.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Built-in function table

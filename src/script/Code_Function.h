@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "script/Code_Value.h"
+#include "core/Code_Value.h"
 
 class CInstance;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "script/Code_Value.h"
+#include "core/Code_Value.h"
 
 // Token codes of the lexer; operators keep these codes in the tree and executor.
 enum : int32_t {

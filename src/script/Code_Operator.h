@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Code_Value.h"
 #include "script/Code_Main.h"
-#include "script/Code_Value.h"
 
 namespace operators {
 constexpr double kEpsilon = 1e-13;

@@ -1,25 +1,20 @@
-#include "runtime/Runner_Progress.h"
 // Constant_Main
-#include "runtime/Runner_Progress.h"
 //
-#include "runtime/Runner_Progress.h"
 // [SECTION] Built-in constants (331, in the order they are added)
-#include "runtime/Runner_Progress.h"
 // [SECTION] Constant table and lookup
-#include "runtime/Runner_Progress.h"
 // [SECTION] The game's own constants
-#include "runtime/Runner_Progress.h"
 #include "script/Constant_Main.h"
 
 #include <array>
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/Instance_Class.h"
+#include "core/Runner_Progress.h"
+#include "data/Script_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
-#include "script/Script_Class.h"
+#include "world/Instance_Class.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Built-in constants (331, in the order they are added)

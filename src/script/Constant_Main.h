@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "script/Code_Value.h"
+#include "core/Code_Value.h"
 
 void AddConstant(std::string_view name, const RValue& value);
 void AddRealConstant(std::string_view name, double value);

@@ -1,25 +1,19 @@
-#include "runtime/Runner_Progress.h"
 // Variable_Main
-#include "runtime/Runner_Progress.h"
 //
-#include "runtime/Runner_Progress.h"
 // [SECTION] Built-in variable table
-#include "runtime/Runner_Progress.h"
 // [SECTION] User variable names and name resolution
-#include "runtime/Runner_Progress.h"
 // [SECTION] Global store
-#include "runtime/Runner_Progress.h"
 // [SECTION] Instance and target access
-#include "runtime/Runner_Progress.h"
 #include "script/Variable_Main.h"
 
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/Instance_Class.h"
+#include "core/Runner_Progress.h"
+#include "core/Variable_Class.h"
 #include "script/Code_Error.h"
 #include "script/Code_Main.h"
-#include "script/Variable_Class.h"
+#include "world/Instance_Class.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Built-in variable table

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/Code_Value.h"
+#include "core/Code_Value.h"
 
 class CInstance;
 class CStream;

@@ -1,7 +1,7 @@
 // The stored layouts of a variable list and of the global store (saved games).
 // Kept in their own unit so that code which never saves does not pull in the stream.
-#include "runtime/Support_Stream.h"
-#include "script/Variable_Class.h"
+#include "core/Support_Stream.h"
+#include "core/Variable_Class.h"
 #include "script/Variable_Main.h"
 
 namespace {

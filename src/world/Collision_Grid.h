@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/Sprite_Mask.h"
+#include "data/Sprite_Mask.h"
 
 class CCollisionGrid {
   public:

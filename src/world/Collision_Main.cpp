@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "graphics/Sprite_Class.h"
-#include "runtime/DataNew_Main.h"
+#include "data/DataNew_Main.h"
+#include "data/Sprite_Class.h"
 
 // -----------------------------------------------------------------------------
 // [SECTION] Sprite side

@@ -25,8 +25,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "script/Code_Value.h"
-#include "world/Sprite_Mask.h"
+#include "core/Code_Value.h"
+#include "data/Sprite_Mask.h"
 
 class CSprite;
 

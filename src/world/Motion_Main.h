@@ -16,7 +16,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "script/Function_Random.h"
+#include "core/Function_Random.h"
 #include "world/Collision_Main.h"
 #include "world/Motion_Vector.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/BM32_Bitmap.h"
+#include "core/BM32_Bitmap.h"
 #include "graphics/Graphics_Main.h"
 #include "platform/Window.h"
 

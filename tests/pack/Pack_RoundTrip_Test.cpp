@@ -7,9 +7,8 @@
 
 #include "Pack_Png.h"
 #include "Pack_Write.h"
-#include "platform/Platform_Dialog.h"
-#include "runtime/Runner_Container.h"
-#include "runtime/Runner_Main.h"
+#include "core/Support_Trace.h"
+#include "data/Runner_Container.h"
 
 namespace fs = std::filesystem;
 
@@ -150,16 +149,14 @@ bool SameEvents(const CObject& a, const CObject& b) {
 class PackRoundTrip : public testing::TestWithParam<int> {
   protected:
     void SetUp() override {
-        Platform_SetHeadless(true);
         dir = fs::temp_directory_path() /
               ("zandor_pack_rt_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
         fs::remove_all(dir);
-        std::ofstream(fs::temp_directory_path() / "zandor_pack_tempdir.txt")
-            << (dir / "tmp").string() << "\n";
-        ASSERT_TRUE(CreateTempFolder((fs::temp_directory_path() / "zandor_pack_tempdir.txt").string()));
+        fs::create_directories(dir / "tmp");
+        SetTempFolder((dir / "tmp").string());
     }
     void TearDown() override {
-        RemoveTempFolder();
+        SetTempFolder("");
         fs::remove_all(dir);
     }
     fs::path dir;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Sprite_Class.h"
-#include "runtime/DataNew_Main.h"
+#include "data/DataNew_Main.h"
+#include "data/Sprite_Class.h"
 #include "world/Collision_Main.h"
 #include "world/Motion_Vector.h"
 

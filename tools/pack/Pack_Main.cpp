@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Pack_Write.h"
-#include "runtime/Support_Stream.h"
+#include "core/Support_Stream.h"
 
 namespace fs = std::filesystem;
 

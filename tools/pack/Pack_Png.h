@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/BM32_Bitmap.h"
+#include "core/BM32_Bitmap.h"
 
 // Reads any PNG (palette, grey, 16-bit are expanded) as 0xAARRGGBB pixels.
 // Null with `error` set when the file cannot be read or decoded.

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "Pack_Png.h"
-#include "runtime/Support_Stream.h"
+#include "core/Support_Stream.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;

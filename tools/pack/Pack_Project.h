@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/DataNew_Main.h"
+#include "data/DataNew_Main.h"
 
 struct RPackProblem {
     std::string file;  // relative to the project folder

@@ -1,6 +1,6 @@
 #include "Pack_Write.h"
 
-#include "runtime/Runner_Container.h"
+#include "data/Runner_Container.h"
 
 bool PackProject(const std::string& dir, CStream& out, uint64_t& rng, std::vector<RPackProblem>& problems) {
     RGameData game;

@@ -1,0 +1,73 @@
+#include "bind/Function_Register.h"
+
+#include <ostream>
+
+#include "bind/Function_DS_Bind.h"
+#include "bind/Function_File_Bind.h"
+#include "bind/Function_Graphics_Bind.h"
+#include "bind/Function_Input_Bind.h"
+#include "bind/Function_Motion_Bind.h"
+#include "bind/Function_Sprite_Bind.h"
+#include "bind/Function_Window_Bind.h"
+#include "runtime/Event_Run.h"
+#include "runtime/Room_Main.h"
+#include "runtime/Run_Main.h"
+#include "runtime/TimeLine_Run.h"
+#include "script/Code_Function.h"
+
+void RegisterAllFunctions() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    // 0-208 display, window, drawing, colour, text, tiles, surfaces: the renderer core so far.
+    RegisterGraphicsFunctions();  // with the sprite texture and room-drawing rows in place
+    // (primitives come first, then:)
+    RegisterSpriteDrawFunctions();
+    RegisterWindowFunctions();
+    // 209-337 action library: not yet.
+    // 338-408
+    RegisterTypeFunctions();
+    RegisterRandomFunctions();
+    RegisterMathFunctions();
+    RegisterStringFunctions();
+    RegisterVectorFunctions();
+    // 409-501 motion, instances, collisions; paths and motion planning: not yet; rooms, game;
+    // transitions: not yet.
+    RegisterMotionFunctions();
+    RegisterInstanceFunctions();
+    RegisterInstanceSearchFunctions();
+    RegisterCollisionFunctions();
+    RegisterRoomFunctions();
+    RegisterGameFunctions();
+    RegisterRoomOrderFunctions();
+    // (transition_define and transition_exists, not yet, come before these.)
+    RegisterPimboFunctions();
+    // 502-580 files, INI, registry, directories, programs
+    RegisterFileFunctions();
+    // 581-678 dialogs (not yet), then input.
+    RegisterInputFunctions();
+    // 679-707 multiplayer: not yet.
+    // 708-803 events (external calls, which follow them, not yet)
+    RegisterEventFunctions();
+    RegisterCodeFunctions();
+    RegisterVariableFunctions();
+    RegisterClipboardFunctions();
+    RegisterDateFunctions();
+    // 804-964 resources: sprites and backgrounds, scripts, time lines, objects, rooms.
+    RegisterSpriteFunctions();
+    RegisterScriptFunctions();
+    RegisterTimeLineFunctions();
+    RegisterObjectFunctions();
+    RegisterRoomResourceFunctions();
+    // 965-1046 particles: not yet.
+    // 1047-1156
+    RegisterDataStructureFunctions();
+    // 1157-1198 sound, 1199-1274 3D: not yet.
+}
+
+void PrintFunctionTable(std::ostream& out) {
+    for (int32_t id = 0; id < FunctionCount(); ++id) {
+        const RFunction& f = FunctionRow(id);
+        out << f.f_name << '\t' << f.f_argnumb << '\n';
+    }
+}

@@ -1,0 +1,6 @@
+#include "core/Code_Settings.h"
+
+RScriptSettings& ScriptSettings() {
+    static RScriptSettings s;
+    return s;
+}

@@ -1,0 +1,180 @@
+// Graphics_Init: graphics start-up and shutdown, and the loading window.
+//
+// [SECTION] Init_Graphics
+// [SECTION] Loading window
+#include "runtime/Graphics_Init.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/BM32_Bitmap.h"
+#include "core/Runner_Progress.h"
+#include "core/Support_Trace.h"
+#include "data/DataNew_Main.h"
+#include "graphics/Graphics_Main.h"
+#include "graphics/Graphics_Window.h"
+#include "platform/Platform_Dialog.h"
+#include "platform/Platform_LoadWindow.h"
+#include "platform/Window.h"
+
+//---- [SECTION] Init_Graphics ----------------------------------------------------------
+
+namespace {
+std::unique_ptr<platform::Window> g_window;
+
+RWindowSettings WindowSettings(const RGameSettings& st) {
+    RWindowSettings ws;
+    ws.region_scale = st.opt_scaling / 100.0;
+    ws.sizeable = st.opt_sizeable;
+    ws.stayontop = st.opt_stayontop;
+    ws.color = st.opt_windowcolor;
+    ws.show_border = !st.opt_noborder;
+    ws.show_icons = !st.opt_nobuttons;
+    ws.full_screen = st.opt_fullscreen;
+    return ws;
+}
+}  // namespace
+
+platform::Window* Graphics_Game_Window() {
+    return g_window.get();
+}
+
+bool Init_Graphics() {
+    const RGameSettings& st = GameData().settings;
+    // The display mode settings (opt_changeresolution and its fields) are not
+    // applied: this platform leaves the desktop's mode alone, as the display_
+    // functions do.
+    Free_Graphics();
+    if (Platform_IsHeadless()) {
+        g_window = platform::Window::CreateHeadless();
+    } else {
+        std::string why;
+        g_window = platform::Window::CreateSDL("", 640, 480, why);
+        if (!g_window) {
+            ShowMessage("Failed to create the game window (" + why + ").");
+            return false;
+        }
+    }
+    Window_Attach(g_window.get(), WindowSettings(st));
+    Trace("Init_Graphics :: GR_D3D_Init");
+    if (!GR_D3D_Init(*g_window, 640, 480, st.opt_graphicsflags)) {
+        ShowMessage(GR_D3D_Last_Error());
+        Free_Graphics();
+        return false;
+    }
+    window_set_color(st.opt_windowcolor);
+    GR_Set_Interpolation(st.opt_interpolate);
+    Trace("Init_Graphics :: Background_InitTextures");
+    RGameData& g = GameData();
+    for (int i = 0; i < g.backgrounds.Count(); ++i)
+        if (CBackground* b = g.backgrounds.Get(i)) b->InitTexture();
+    Trace("Init_Graphics :: Sprite_InitTextures");
+    for (int i = 0; i < g.sprites.Count(); ++i)
+        if (CSprite* s = g.sprites.Get(i)) s->InitTexture();
+    Trace("Init_Graphics :: GR_D3D_Start_Frame");
+    GR_D3D_Start_Frame();
+    window_set_visible(true);
+    Trace("Init_Graphics :: Finished");
+    return true;
+}
+
+void Free_Graphics() {
+    GR_D3D_Free();
+    Window_Attach(nullptr, {});
+    g_window.reset();
+}
+
+//---- [SECTION] Loading window ------------------------------------------------------------
+
+namespace {
+constexpr int kBarLeft = 24, kBarHeight = 16, kBarAboveBottom = 32;
+
+struct RLoadForm {
+    std::unique_ptr<platform::LoadWindow> window;
+    bool done = false;  // hidden for good: later reports draw nothing
+};
+RLoadForm g_load;
+
+// The built-in pictures: a dark panel, a grey groove and a blue bar.
+std::unique_ptr<TBitmap32> DefaultImage() {
+    auto b = std::make_unique<TBitmap32>(332, 92);
+    for (int y = 0; y < 92; ++y)
+        for (int x = 0; x < 332; ++x) {
+            const uint32_t v = uint32_t(40 + y * 40 / 92);
+            b->Pixels()[y * 332 + x] = 0xFF000000u | (v << 16) | (v << 8) | (v + 20);
+        }
+    return b;
+}
+
+std::unique_ptr<TBitmap32> Solid(uint32_t argb) {
+    auto b = std::make_unique<TBitmap32>(4, 4);
+    b->Fill(argb);
+    return b;
+}
+
+std::unique_ptr<TBitmap32> Copy(const TBitmap32* src) {
+    auto b = std::make_unique<TBitmap32>();
+    b->Assign(src);
+    return b;
+}
+
+// Draws `src` stretched to w x h at (x, y), or, unstretched, only its first w columns.
+void PutBar(TBitmap32& canvas, const TBitmap32* src, int x, int y, int w, int h, bool stretch) {
+    if (!src || src->Empty() || w <= 0 || h <= 0) return;
+    if (stretch) {
+        auto s = Copy(src);
+        s->Stretch(w, h, 1);
+        canvas.Draw(x, y, *s);
+    } else {
+        canvas.DrawPart(x, y, *src, 0, 0, std::min(w, src->Width()), std::min(h, src->Height()));
+    }
+}
+}  // namespace
+
+std::unique_ptr<TBitmap32> Load_Form_Picture(const RGameSettings& st, int percent) {
+    auto pic = st.opt_loadimage && !st.opt_loadimage->Empty() ? Copy(st.opt_loadimage.get()) : DefaultImage();
+    BM32_Make_Opaque(pic.get());
+    if (!st.opt_showprogressbar) return pic;
+    const int w = pic->Width() - 2 * kBarLeft, top = pic->Height() - kBarAboveBottom;
+    if (w <= 0) return pic;
+    const int full = int(std::nearbyint(std::clamp(percent, 0, 100) * double(w) / 100));
+    auto back = st.opt_barback ? Copy(st.opt_barback.get()) : Solid(0xFF505050);
+    auto front = st.opt_barfront ? Copy(st.opt_barfront.get()) : Solid(0xFF3070E0);
+    PutBar(*pic, back.get(), kBarLeft, top, w, kBarHeight, true);
+    PutBar(*pic, front.get(), kBarLeft, top, full, kBarHeight, st.opt_scalebar);
+    return pic;
+}
+
+void ShowLoadForm(bool /*withLabel*/) {
+    // The step text is written to the trace log; the form shows no text (no
+    // font system exists while loading).
+    if (g_load.window || g_load.done) return;
+    const RGameSettings& st = GameData().settings;
+    auto pic = Load_Form_Picture(st, 0);
+    std::string why;
+    g_load.window = platform::LoadWindow::Create(pic->Width(), pic->Height(),
+                                                 std::clamp(st.opt_loadalpha, 0, 255) / 255.0, why);
+    if (!g_load.window) {
+        Trace("Loading window not shown: " + why);
+        g_load.done = true;
+        return;
+    }
+    g_load.window->Show(pic->Pixels());
+}
+
+void HideLoadForm() {
+    g_load.window.reset();
+    g_load.done = true;
+}
+
+void Install_Load_Window() {
+    g_load = RLoadForm();
+    SetProgressHandler([](int percent, const std::string& text) {
+        Trace(text);
+        // The settings are read just before the first report above 0.
+        if (percent >= 1 && !g_load.window && !g_load.done) ShowLoadForm(false);
+        if (!g_load.window) return;
+        auto pic = Load_Form_Picture(GameData().settings, percent);
+        g_load.window->Show(pic->Pixels());
+    });
+}
