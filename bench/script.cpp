@@ -9,6 +9,7 @@
 
 #include "Bench_Lua.h"
 #include "data/Script_Class.h"
+#include "bind/Function_Room_Bind.h"
 #include "script/Code_Function.h"
 #include "script/Constant_Main.h"
 #include "script/Script_Main.h"

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -275,6 +276,21 @@ bool RunGame() {
 // [SECTION] Process
 // ---------------------------------------------------------------------------
 
+// The one catch point for what nothing below expected: the game ends with the
+// system's report, as after a fatal error.
+static bool RunGuarded(bool& unexpected) {
+    try {
+        return RunGame();
+    } catch (const std::exception& e) {
+        Trace(std::string("Unexpected error: ") + e.what());
+    } catch (...) {
+        Trace("Unexpected error");
+    }
+    unexpected = true;
+    ShowMessage("Unexpected error occured when running the game.");
+    return true;
+}
+
 // Every unit enters its built-in functions, variables and constants into the
 // tables before any game code is compiled.
 static void RegisterUnits() {
@@ -322,10 +338,11 @@ int RunnerMain(int argc, char** argv) {
     RegisterUnits();
     if (!g_RunnerOptions.headless && !g_RunnerOptions.info && !g_RunnerOptions.listFunctions)
         Install_Load_Window();
-    bool ok = RunGame();
+    bool unexpected = false;
+    bool ok = RunGuarded(unexpected);
     HideLoadForm();
     Free_Graphics();
     RemoveTempFolder();
     if (!ok) return kExitLoadFailed;
-    return g_gameEndedByFatal ? kExitFatal : kExitOk;
+    return g_gameEndedByFatal || unexpected ? kExitFatal : kExitOk;
 }

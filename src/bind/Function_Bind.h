@@ -7,7 +7,7 @@
 //     {"file_bin_open", Bind<FileBinOpen>, 2},   // (string_view, int) -> int
 //
 // Parameter types say how each argument is read:
-//   int / int32_t   rounded half to even, saturated to the 32-bit range (NaN: INT32_MIN)
+//   int / int32_t   rounded half to even into 64 bits, then the low 32 bits (ArgInt)
 //   int64_t         rounded half to even, saturated to the 64-bit range (NaN: INT64_MIN)
 //   uint8_t         the low 8 bits of the rounded value
 //   double          the real part as it is
@@ -30,18 +30,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "bind/Function_Support.h"
 #include "core/Code_Value.h"
 #include "script/Code_Function.h"
 
 //---- Single conversions -------------------------------------------------------
-inline int32_t ArgInt(const RValue& v) {
-    const double x = v.val;
-    if (!(x == x)) return std::numeric_limits<int32_t>::min();
-    if (x >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(RoundInt64(x));
-}
-
 inline int64_t ArgInt64(const RValue& v) {
     const double x = v.val;
     if (!(x == x)) return std::numeric_limits<int64_t>::min();
@@ -124,6 +117,20 @@ inline void SetResult(RValue& r, const RValue& v) {
     CopyValue(r, v);
 }
 
+// The parameters after the first one or two (self, other).
+template <class T>
+struct DropOne;
+template <class A, class... Rest>
+struct DropOne<std::tuple<A, Rest...>> {
+    using type = std::tuple<Rest...>;
+};
+template <class T>
+struct DropTwo;
+template <class A, class B, class... Rest>
+struct DropTwo<std::tuple<A, B, Rest...>> {
+    using type = std::tuple<Rest...>;
+};
+
 template <class F>
 struct Signature;
 template <class R, class... P>
@@ -181,6 +188,32 @@ void BindNoResult(RValue&, CInstance*, CInstance*, int argc, const RValue* args)
     bindimpl::CallInto<typename S::Params, 0>(
         ignored, [](auto&&... p) -> decltype(auto) { return F(std::forward<decltype(p)>(p)...); }, argc,
         args);
+}
+
+// A routine that acts for the calling instances: its first two parameters are
+// self and other (CInstance*, either may be null), arguments 0.. follow.
+template <auto F>
+void BindSelf(RValue& result, CInstance* self, CInstance* other, int argc, const RValue* args) {
+    using S = bindimpl::Signature<decltype(F)>;
+    using Rest = typename bindimpl::DropTwo<typename S::Params>::type;
+    bindimpl::CallInto<Rest, 0>(
+        result,
+        [self, other](auto&&... p) -> decltype(auto) {
+            return F(self, other, std::forward<decltype(p)>(p)...);
+        },
+        argc, args);
+}
+
+// A routine of the calling instance: F(CInstance& self, arguments 0..); the
+// built-in does nothing without a calling instance.
+template <auto F>
+void BindInstance(RValue& result, CInstance* self, CInstance*, int argc, const RValue* args) {
+    if (!self) return;
+    using S = bindimpl::Signature<decltype(F)>;
+    using Rest = typename bindimpl::DropOne<typename S::Params>::type;
+    bindimpl::CallInto<Rest, 0>(
+        result, [self](auto&&... p) -> decltype(auto) { return F(*self, std::forward<decltype(p)>(p)...); },
+        argc, args);
 }
 
 // A method as a built-in: argument 0 names the object, which `Find(argument)`

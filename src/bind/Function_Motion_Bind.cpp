@@ -24,23 +24,6 @@ const CRoom& RoomSize() {
     return r ? *r : none;
 }
 
-// A routine of the calling instance as a built-in: F(self, arguments...).
-template <class T>
-struct Tail;
-template <class H, class... R>
-struct Tail<std::tuple<H, R...>> {
-    using type = std::tuple<R...>;
-};
-
-template <auto F>
-void BindSelf(RValue& result, CInstance* self, CInstance*, int argc, const RValue* args) {
-    if (!self) return;
-    using Params = typename Tail<typename bindimpl::Signature<decltype(F)>::Params>::type;
-    bindimpl::CallInto<Params, 0>(
-        result, [self](auto&&... p) -> decltype(auto) { return F(*self, std::forward<decltype(p)>(p)...); },
-        argc, args);
-}
-
 //---- Motion ----------------------------------------------------------------------
 void MoveContactSolid(CInstance& s, double dir, double maxdist) {
     MoveContact(List(), s, dir, maxdist, FreeMode::Solid);
@@ -167,22 +150,22 @@ void PositionChange(double x, double y, int32_t obj, bool perf) {
 
 void RegisterMotionFunctions() {
     AddFunctions({
-        {"motion_set", BindSelf<MotionSet<CInstance>>, 2},
-        {"motion_add", BindSelf<MotionAdd<CInstance>>, 2},
-        {"move_towards_point", BindSelf<MoveTowardsPoint<CInstance>>, 3},
-        {"move_contact", BindSelf<MoveContactEither>, 1},
-        {"move_contact_solid", BindSelf<MoveContactSolid>, 2},
-        {"move_contact_all", BindSelf<MoveContactAll>, 2},
-        {"move_outside_solid", BindSelf<MoveOutsideSolid>, 2},
-        {"move_outside_all", BindSelf<MoveOutsideAll>, 2},
-        {"move_bounce", BindSelf<MoveBounceSolid>, 1},
-        {"move_bounce_solid", BindSelf<MoveBounceSolid>, 1},
-        {"move_bounce_all", BindSelf<MoveBounceAll>, 1},
-        {"move_random", BindSelf<MoveRandomInRoom>, 2},
-        {"place_snapped", BindSelf<PlaceSnapped<CInstance>>, 2},
-        {"move_snap", BindSelf<MoveSnap<CInstance>>, 2},
-        {"move_wrap", BindSelf<MoveWrapInRoom>, 3},
-        {"distance_to_point", BindSelf<DistanceToPoint<CInstance>>, 2},
+        {"motion_set", BindInstance<MotionSet<CInstance>>, 2},
+        {"motion_add", BindInstance<MotionAdd<CInstance>>, 2},
+        {"move_towards_point", BindInstance<MoveTowardsPoint<CInstance>>, 3},
+        {"move_contact", BindInstance<MoveContactEither>, 1},
+        {"move_contact_solid", BindInstance<MoveContactSolid>, 2},
+        {"move_contact_all", BindInstance<MoveContactAll>, 2},
+        {"move_outside_solid", BindInstance<MoveOutsideSolid>, 2},
+        {"move_outside_all", BindInstance<MoveOutsideAll>, 2},
+        {"move_bounce", BindInstance<MoveBounceSolid>, 1},
+        {"move_bounce_solid", BindInstance<MoveBounceSolid>, 1},
+        {"move_bounce_all", BindInstance<MoveBounceAll>, 1},
+        {"move_random", BindInstance<MoveRandomInRoom>, 2},
+        {"place_snapped", BindInstance<PlaceSnapped<CInstance>>, 2},
+        {"move_snap", BindInstance<MoveSnap<CInstance>>, 2},
+        {"move_wrap", BindInstance<MoveWrapInRoom>, 3},
+        {"distance_to_point", BindInstance<DistanceToPoint<CInstance>>, 2},
         {"distance_to_object", F_DistanceToObject, 1},
     });
 }
@@ -209,8 +192,8 @@ void RegisterCollisionFunctions() {
         {"collision_circle", F_CollisionCircle, 6},
         {"collision_ellipse", F_CollisionShape<CollisionEllipseSearch<CInstanceList, CInstance>>, 7},
         {"collision_line", F_CollisionShape<CollisionLineSearch<CInstanceList, CInstance>>, 7},
-        {"place_free", BindSelf<PlaceFreeHere>, 2},
-        {"place_empty", BindSelf<PlaceEmptyHere>, 2},
+        {"place_free", BindInstance<PlaceFreeHere>, 2},
+        {"place_empty", BindInstance<PlaceEmptyHere>, 2},
         {"place_meeting", F_PlaceMeeting, 3},
         {"position_empty", Bind<PositionEmptyHere>, 2},
         {"position_meeting", F_PositionMeeting, 3},

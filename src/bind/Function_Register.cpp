@@ -7,12 +7,10 @@
 #include "bind/Function_Graphics_Bind.h"
 #include "bind/Function_Input_Bind.h"
 #include "bind/Function_Motion_Bind.h"
+#include "bind/Function_Object_Bind.h"
+#include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
-#include "runtime/Event_Run.h"
-#include "runtime/Room_Main.h"
-#include "runtime/Run_Main.h"
-#include "runtime/TimeLine_Run.h"
 #include "script/Code_Function.h"
 
 void RegisterAllFunctions() {

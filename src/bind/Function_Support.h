@@ -20,9 +20,15 @@
 using RInst = CInstance*;
 using RArgs = const RValue*;
 
-// Rounded to the nearest integer, ties to even (low 32 bits).
+// The one integer reading of an argument: rounded to the nearest, ties to even,
+// into 64 bits, then narrowed to the low 32 bits, so colours and bit masks keep
+// their bits (0xFFFFFFFF reads as -1). NaN and values beyond the 64-bit range
+// read as 0 (the low word of the processor's integer indefinite).
+inline int32_t ArgInt(const RValue& v) {
+    return RoundInt(v.val);
+}
 inline int32_t ArgInt(const RValue* args, int i) {
-    return RoundInt(args[i].val);
+    return ArgInt(args[i]);
 }
 inline std::string_view ArgText(const RValue* args, int i) {
     return args[i].IsString() ? std::string_view(args[i].str) : std::string_view();

@@ -361,102 +361,34 @@ int ResolveActionFunction(const std::string& name) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Script functions
+// [SECTION] Event and object routines of the script functions
 //-----------------------------------------------------------------------------
-namespace {
-int32_t Arg(const RValue* args, int i) {
-    return RoundInt(args[i].val);
-}
-
-void F_EventPerform(RValue&, CInstance* self, CInstance* other, int, const RValue* args) {
-    PerformEvent(self, other, Arg(args, 0), Arg(args, 1));
-}
-void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int, const RValue* args) {
-    PerformEventObject(self, other, Arg(args, 0), Arg(args, 1), Arg(args, 2));
-}
-void F_EventUser(RValue&, CInstance* self, CInstance* other, int, const RValue* args) {
-    const int64_t number = int64_t(EV_USER0) + Arg(args, 0);  // no overflow for any argument
+void EventUser(CInstance* self, CInstance* other, int32_t numb) {
+    const int64_t number = int64_t(EV_USER0) + numb;  // no overflow for any argument
     if (number >= 0 && number <= INT32_MAX) PerformEvent(self, other, EV_OTHER, int(number));
 }
-void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, const RValue*) {
+
+void EventInherited(CInstance* self, CInstance* other) {
     const REventContext& c = EventContext();
     const CObject* owner = c.type == EV_TIMELINE ? nullptr : GameData().objects.Get(c.object);
     if (owner && GameData().objects.Exists(owner->o_parent))
         PerformEventObject(self, other, owner->o_parent, c.type, c.number);
 }
 
-CObject* ObjectArg(const RValue* args) {
-    return GameData().objects.Get(Arg(args, 0));
-}
-
-void F_ObjectExists(RValue& r, CInstance*, CInstance*, int, const RValue* args) {
-    r.SetReal(ObjectArg(args) ? 1 : 0);
-}
-void F_ObjectGetName(RValue& r, CInstance*, CInstance*, int, const RValue* args) {
-    r.SetString(GameData().objects.Name(Arg(args, 0)));
-}
-template <class Field>
-void GetField(RValue& r, const RValue* args, Field f) {
-    const CObject* o = ObjectArg(args);
-    r.SetReal(o ? f(*o) : -1.0);
-}
-void F_ObjectGetSprite(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    GetField(r, a, [](const CObject& o) { return double(o.o_spriteindex); });
-}
-void F_ObjectGetSolid(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    GetField(r, a, [](const CObject& o) { return o.o_solid ? 1.0 : 0.0; });
-}
-void F_ObjectGetVisible(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    GetField(r, a, [](const CObject& o) { return o.o_visible ? 1.0 : 0.0; });
-}
-void F_ObjectGetDepth(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    GetField(r, a, [](const CObject& o) { return double(o.o_depth); });
-}
-void F_ObjectGetPersistent(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    GetField(r, a, [](const CObject& o) { return o.o_persistent ? 1.0 : 0.0; });
-}
-void F_ObjectGetMask(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    GetField(r, a, [](const CObject& o) { return double(o.o_mask); });
-}
-void F_ObjectGetParent(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    GetField(r, a, [](const CObject& o) { return double(o.o_parent); });
-}
-
-void F_ObjectIsAncestor(RValue& r, CInstance*, CInstance*, int, const RValue* args) {
+int ObjectIsAncestor(int32_t ind, int32_t target) {
     const auto& objects = GameData().objects;
-    int32_t a = Arg(args, 0), target = Arg(args, 1);
-    if (!objects.Exists(a)) return r.SetReal(-1);
+    if (!objects.Exists(ind)) return -1;
     for (int guard = objects.Count() + 1; guard > 0; --guard) {
-        a = objects.Get(a)->o_parent;
-        if (a == target) return r.SetReal(1);
-        if (!objects.Exists(a)) break;
+        ind = objects.Get(ind)->o_parent;
+        if (ind == target) return 1;
+        if (!objects.Exists(ind)) break;
     }
-    r.SetReal(0);
+    return 0;
 }
 
-void F_ObjectSetSprite(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CObject* o = ObjectArg(a)) o->o_spriteindex = Arg(a, 1);
-}
-void F_ObjectSetDepth(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CObject* o = ObjectArg(a)) o->o_depth = Arg(a, 1);
-}
-void F_ObjectSetMask(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CObject* o = ObjectArg(a)) o->o_mask = Arg(a, 1);
-}
-void F_ObjectSetSolid(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CObject* o = ObjectArg(a)) o->o_solid = IsTrue(a[1].val);
-}
-void F_ObjectSetVisible(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CObject* o = ObjectArg(a)) o->o_visible = IsTrue(a[1].val);
-}
-void F_ObjectSetPersistent(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CObject* o = ObjectArg(a)) o->o_persistent = IsTrue(a[1].val);
-}
-
-void F_ObjectSetParent(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    CObject* o = ObjectArg(a);
+void ObjectSetParent(int32_t ind, int32_t par) {
+    CObject* o = GameData().objects.Get(ind);
     if (!o) return;
-    int32_t ind = Arg(a, 0), par = Arg(a, 1);
     if (par < 0) {
         o->o_parent = -1;
     } else if (!GameData().objects.Exists(par)) {
@@ -470,30 +402,29 @@ void F_ObjectSetParent(RValue&, CInstance*, CInstance*, int, const RValue* a) {
     Instances::Current().RebuildObjectLists();
 }
 
-void F_ObjectAdd(RValue& r, CInstance*, CInstance*, int, const RValue*) {
-    r.SetReal(GameData().objects.Add(std::make_unique<CObject>(), "object"));
+int32_t ObjectAdd() {
+    return GameData().objects.Add(std::make_unique<CObject>(), "object");
 }
 
 // The object stays allocated until the game ends: instances and lists may still
 // name it, and a freed object would leave them dangling.
-void F_ObjectDelete(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
+bool ObjectDelete(int32_t ind) {
     auto& objects = GameData().objects;
-    int32_t ind = Arg(a, 0);
     if (!objects.Exists(ind)) {
         RuntimeError("Trying to delete non-existing object.", false);
-        return;
+        return false;
     }
     static std::vector<std::unique_ptr<CObject>> graveyard;
     graveyard.push_back(std::move(objects.items[size_t(ind)]));
     objects.names[size_t(ind)].clear();
     BuildEventLists();
-    r.SetReal(1);
+    return true;
 }
 
-void F_ObjectEventClear(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    CObject* o = ObjectArg(a);
+void ObjectEventClear(int32_t ind, int32_t type, int32_t number) {
+    CObject* o = GameData().objects.Get(ind);
     if (!o) return;
-    if (CEvent* e = GetEventDirect(o, Arg(a, 1), Arg(a, 2))) {
+    if (CEvent* e = GetEventDirect(o, type, number)) {
         auto old = std::make_unique<CEvent>();
         old->e_actions = std::move(e->e_actions);
         e->e_actions.clear();
@@ -502,57 +433,21 @@ void F_ObjectEventClear(RValue&, CInstance*, CInstance*, int, const RValue* a) {
     }
 }
 
-void F_ObjectEventAdd(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    CObject* o = ObjectArg(a);
-    if (!o) return;
-    int type = Arg(a, 1), number = Arg(a, 2);
-    if (number >= CObject::kMaxEventNumber) return;
+void ObjectEventAdd(int32_t ind, int32_t type, int32_t number, const std::string& code) {
+    CObject* o = GameData().objects.Get(ind);
+    if (!o || number >= CObject::kMaxEventNumber) return;
     CEvent* e = o->CreateEvent(type, number);
     if (!e) return;
     CAction act;
     act.act_kind = 7;
     act.act_exetype = 2;
-    act.act_argstring[0] = a[3].str;
+    act.act_argstring[0] = code;
     if (!PrepareAction(act)) return;  // reported as fatal
     AppendAction(*e, std::move(act));
     BuildEventLists();
 }
-}  // namespace
 
-void RegisterEventFunctions() {
+void InstallEventHooks() {
     InstallErrorContext();
     SetActionFunctionResolver(ResolveActionFunction);
-    AddFunctions({
-        {"event_perform", F_EventPerform, 2},
-        {"event_perform_object", F_EventPerformObject, 3},
-        {"event_user", F_EventUser, 1},
-        {"event_inherited", F_EventInherited, 0},
-    });
-}
-
-void RegisterObjectFunctions() {
-    AddFunctions({
-        {"object_exists", F_ObjectExists, 1},
-        {"object_get_name", F_ObjectGetName, 1},
-        {"object_name", F_ObjectGetName, 1},
-        {"object_get_sprite", F_ObjectGetSprite, 1},
-        {"object_get_solid", F_ObjectGetSolid, 1},
-        {"object_get_visible", F_ObjectGetVisible, 1},
-        {"object_get_depth", F_ObjectGetDepth, 1},
-        {"object_get_persistent", F_ObjectGetPersistent, 1},
-        {"object_get_mask", F_ObjectGetMask, 1},
-        {"object_get_parent", F_ObjectGetParent, 1},
-        {"object_is_ancestor", F_ObjectIsAncestor, 2},
-        {"object_set_sprite", F_ObjectSetSprite, 2},
-        {"object_set_depth", F_ObjectSetDepth, 2},
-        {"object_set_mask", F_ObjectSetMask, 2},
-        {"object_set_solid", F_ObjectSetSolid, 2},
-        {"object_set_visible", F_ObjectSetVisible, 2},
-        {"object_set_persistent", F_ObjectSetPersistent, 2},
-        {"object_set_parent", F_ObjectSetParent, 2},
-        {"object_add", F_ObjectAdd, 0},
-        {"object_delete", F_ObjectDelete, 1},
-        {"object_event_clear", F_ObjectEventClear, 3},
-        {"object_event_add", F_ObjectEventAdd, 4},
-    });
 }

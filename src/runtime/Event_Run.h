@@ -52,12 +52,20 @@ bool CompileObjects();
 int ResolveActionFunction(const std::string& name);
 
 // Fills the error context's names from the event context (installed into
-// Code_Error's hooks by RegisterEventFunctions).
+// Code_Error's hooks by InstallEventHooks).
 void InstallErrorContext();
 
-// event_perform, event_perform_object, event_user, event_inherited (and the
-// action function resolver and the error context).
-void RegisterEventFunctions();
-// object_exists, object_get_*, object_set_*, object_add, object_delete,
-// object_event_clear, object_event_add.
-void RegisterObjectFunctions();
+// The action function resolver and the error context, installed once at start.
+void InstallEventHooks();
+
+// The routines of the event and object script functions (the plain field reads
+// and writes are rows of their own).
+void EventUser(CInstance* self, CInstance* other, int32_t numb);
+void EventInherited(CInstance* self, CInstance* other);
+// 1 when `target` is a parent, grandparent ... of object `ind`, 0 when not, -1 without the object.
+int ObjectIsAncestor(int32_t ind, int32_t target);
+void ObjectSetParent(int32_t ind, int32_t par);
+int32_t ObjectAdd();
+bool ObjectDelete(int32_t ind);
+void ObjectEventClear(int32_t ind, int32_t type, int32_t number);
+void ObjectEventAdd(int32_t ind, int32_t type, int32_t number, const std::string& code);

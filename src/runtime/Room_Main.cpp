@@ -266,13 +266,9 @@ void RequestRoom(int32_t room) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Script functions
+// [SECTION] Instance and room routines of the script functions
 //-----------------------------------------------------------------------------
 namespace {
-int32_t Arg(const RValue* args, int i) {
-    return RoundInt(args[i].val);
-}
-
 bool Live(const CInstance* i) {
     return i && !i->i_marked;
 }
@@ -297,48 +293,58 @@ void ForTarget(int32_t target, CInstance* self, CInstance* other, F f) {
     }
 }
 
-void F_InstanceCreate(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    CInstance* inst = CreateInstance(a[0].val, a[1].val, Arg(a, 2));
-    r.SetReal(inst ? inst->i_id : TARGET_NOONE);
+// Going past either end of the room order is fatal.
+void RequestRoomStep(bool forward, const char* message) {
+    const auto& order = GameData().roomOrder;
+    if (order.empty() || (forward ? order.back() : order.front()) == CurrentRoomIndex()) {
+        RuntimeError(message, true);
+        g_RoomChangeCode = ROOM_CHANGE_FATAL;
+        return;
+    }
+    RequestRoom(forward ? RoomNext(CurrentRoomIndex()) : RoomPrevious(CurrentRoomIndex()));
 }
-void F_InstanceDestroy(RValue&, CInstance* self, CInstance*, int, const RValue*) {
-    DestroyInstance(self);
+}  // namespace
+
+int32_t InstanceCreate(double x, double y, int32_t object) {
+    CInstance* inst = CreateInstance(x, y, object);
+    return inst ? inst->i_id : TARGET_NOONE;
 }
-void F_InstanceExists(RValue& r, CInstance* self, CInstance* other, int, const RValue* a) {
+
+bool InstanceExists(CInstance* self, CInstance* other, int32_t target) {
     bool found = false;
-    ForTarget(Arg(a, 0), self, other, [&](CInstance*) { return !(found = true); });
-    r.SetReal(found ? 1 : 0);
+    ForTarget(target, self, other, [&](CInstance*) { return !(found = true); });
+    return found;
 }
-void F_InstanceNumber(RValue& r, CInstance* self, CInstance* other, int, const RValue* a) {
+
+int InstanceNumber(CInstance* self, CInstance* other, int32_t target) {
     int n = 0;
-    ForTarget(Arg(a, 0), self, other, [&](CInstance*) { return ++n, true; });
-    r.SetReal(n);
+    ForTarget(target, self, other, [&](CInstance*) { return ++n, true; });
+    return n;
 }
-void F_InstanceFind(RValue& r, CInstance* self, CInstance* other, int, const RValue* a) {
-    int32_t target = Arg(a, 0), n = Arg(a, 1);
-    r.SetReal(TARGET_NOONE);
-    if (target == TARGET_SELF || target == TARGET_OTHER || n < 0) return;
+
+int32_t InstanceFind(CInstance* self, CInstance* other, int32_t target, int32_t n) {
+    int32_t found = TARGET_NOONE;
+    if (target == TARGET_SELF || target == TARGET_OTHER || n < 0) return found;
     ForTarget(target, self, other, [&](CInstance* i) {
         if (n-- > 0) return true;
-        r.SetReal(i->i_id);
+        found = i->i_id;
         return false;
     });
+    return found;
 }
-void F_InstanceCopy(RValue& r, CInstance* self, CInstance*, int, const RValue* a) {
-    if (!self) return r.SetReal(TARGET_NOONE);
+
+int32_t InstanceCopy(CInstance* self, bool performEvent) {
+    if (!self) return TARGET_NOONE;
     CInstance* copy = AddInstance(self->i_objectindex, self->i_x, self->i_y);
     const int32_t id = copy->i_id;
     copy->Assign(*self);
     copy->i_id = id;
     Instances::Current().RebuildObjectLists();
-    if (IsTrue(a[0].val)) PerformEvent(copy, copy, EV_CREATE, 0);
-    r.SetReal(id);
+    if (performEvent) PerformEvent(copy, copy, EV_CREATE, 0);
+    return id;
 }
-void F_InstanceChange(RValue&, CInstance* self, CInstance*, int, const RValue* a) {
-    ChangeInstance(self, Arg(a, 0), IsTrue(a[1].val));
-}
-void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int, const RValue* a) {
-    const int32_t sprite = Arg(a, 0);
+
+void InstanceSprite(CInstance* self, int32_t sprite) {
     if (!GameData().sprites.Exists(sprite)) {
         RuntimeError("Setting instance to non-existing sprite: " + std::to_string(sprite), false);
         return;
@@ -346,83 +352,23 @@ void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int, const RValue* a
     if (self) self->SetSpriteIndex(sprite);
 }
 
-void F_RoomGoto(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    RequestRoom(Arg(a, 0));
+void RoomGotoPrevious() {
+    RequestRoomStep(false, "Moving to previous room before the first room.");
 }
-void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, const RValue*) {
-    const auto& order = GameData().roomOrder;
-    if (order.empty() || order.front() == CurrentRoomIndex()) {
-        RuntimeError("Moving to previous room before the first room.", true);
-        g_RoomChangeCode = ROOM_CHANGE_FATAL;
-        return;
-    }
-    RequestRoom(RoomPrevious(CurrentRoomIndex()));
+void RoomGotoNext() {
+    RequestRoomStep(true, "Moving to next room after the last room.");
 }
-void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, const RValue*) {
-    const auto& order = GameData().roomOrder;
-    if (order.empty() || order.back() == CurrentRoomIndex()) {
-        RuntimeError("Moving to next room after the last room.", true);
-        g_RoomChangeCode = ROOM_CHANGE_FATAL;
-        return;
-    }
-    RequestRoom(RoomNext(CurrentRoomIndex()));
-}
-void F_RoomRestart(RValue&, CInstance*, CInstance*, int, const RValue*) {
+void RoomRestart() {
     RequestRoom(CurrentRoomIndex());
 }
-void F_RoomPrevious(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    const int32_t room = Arg(a, 0);
+
+int32_t RoomPreviousOf(int32_t room) {
     const auto& order = GameData().roomOrder;
     bool ok = GameData().rooms.Exists(room) && !order.empty() && order.front() != room;
-    r.SetReal(ok ? RoomPrevious(room) : -1);
+    return ok ? RoomPrevious(room) : -1;
 }
-void F_RoomNext(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    const int32_t room = Arg(a, 0);
+int32_t RoomNextOf(int32_t room) {
     const auto& order = GameData().roomOrder;
     bool ok = GameData().rooms.Exists(room) && !order.empty() && order.back() != room;
-    r.SetReal(ok ? RoomNext(room) : -1);
-}
-void F_RoomExists(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    r.SetReal(GameData().rooms.Exists(Arg(a, 0)) ? 1 : 0);
-}
-void F_RoomGetName(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    r.SetString(GameData().rooms.Name(Arg(a, 0)));
-}
-}  // namespace
-
-void RegisterInstanceFunctions() {
-    AddFunctions({
-        {"instance_create", F_InstanceCreate, 3},
-        {"instance_copy", F_InstanceCopy, 1},
-        {"instance_destroy", F_InstanceDestroy, 0},
-        {"instance_change", F_InstanceChange, 2},
-        {"instance_sprite", F_InstanceSprite, 1},
-        {"instance_find", F_InstanceFind, 2},
-        {"instance_exists", F_InstanceExists, 1},
-        {"instance_number", F_InstanceNumber, 1},
-    });
-}
-
-void RegisterRoomFunctions() {
-    AddFunctions({
-        {"room_goto", F_RoomGoto, 1},
-        {"room_goto_previous", F_RoomGotoPrevious, 0},
-        {"room_goto_next", F_RoomGotoNext, 0},
-        {"room_restart", F_RoomRestart, 0},
-    });
-}
-
-void RegisterRoomOrderFunctions() {
-    AddFunctions({
-        {"room_previous", F_RoomPrevious, 1},
-        {"room_next", F_RoomNext, 1},
-    });
-}
-
-void RegisterRoomResourceFunctions() {
-    AddFunctions({
-        {"room_exists", F_RoomExists, 1},
-        {"room_get_name", F_RoomGetName, 1},
-        {"room_name", F_RoomGetName, 1},
-    });
+    return ok ? RoomNext(room) : -1;
 }

@@ -58,11 +58,20 @@ extern int32_t g_TransitionKind;
 // Steps of a transition animation (at least 1; 80 until the game sets it).
 extern int32_t g_TransitionSteps;
 
-// instance_create ... instance_number (with instance_sprite).
-void RegisterInstanceFunctions();
-// room_goto ... room_restart.
-void RegisterRoomFunctions();
-// room_previous, room_next (registered after the game functions).
-void RegisterRoomOrderFunctions();
-// room_exists, room_get_name, room_name.
-void RegisterRoomResourceFunctions();
+// The routines of the instance and room script functions. Targets are the
+// script's target ids (self, other, all, an object, an instance id); marked
+// instances never count.
+int32_t InstanceCreate(double x, double y, int32_t object);  // the new id, or noone
+bool InstanceExists(CInstance* self, CInstance* other, int32_t target);
+int InstanceNumber(CInstance* self, CInstance* other, int32_t target);
+// The n-th (from 0) instance of an object or all; noone for self, other or a negative n.
+int32_t InstanceFind(CInstance* self, CInstance* other, int32_t target, int32_t n);
+int32_t InstanceCopy(CInstance* self, bool performEvent);
+void InstanceSprite(CInstance* self, int32_t sprite);
+// Moving past either end of the room order is a fatal error.
+void RoomGotoPrevious();
+void RoomGotoNext();
+void RoomRestart();
+// room_previous, room_next: the neighbour, -1 at the ends or for a missing room.
+int32_t RoomPreviousOf(int32_t room);
+int32_t RoomNextOf(int32_t room);

@@ -431,32 +431,28 @@ void Loop() {
     run.fps = 0;
     PumpMessages();
     while (run.running && !run.paused) {
-        try {
-            Step();
-            if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) RunShowFrame();
-            int64_t now = Now();
-            if (now < t) t = now;
-            CLiveRoom* room = CurrentRoom();
-            if (room && room->r_speed <= 0) room->r_speed = 1;
-            const int64_t speed = room ? room->r_speed : 30;
-            int64_t wait = run.throttled ? std::clamp<int64_t>(1000000 / speed - (now - t), 0, 1000000) : 0;
-            Wait(wait);
-            t = now + wait;
-            if (t < mark) mark = t;
-            if (t / 1000000 > mark / 1000000) {
-                run.fps = frames;
-                frames = 0;
-                mark = t;
-            }
-            ++frames;
-            // --max-steps counts loop iterations: a step cut short by a room change counts too.
-            if (run.maxSteps >= 0 && ++iterations >= run.maxSteps && g_RoomChangeCode != ROOM_CHANGE_FATAL)
-                g_RoomChangeCode = ROOM_CHANGE_END;
-            HandleRoomChange();
-            PumpMessages();
-        } catch (...) {
-            // An error escaping a step is dropped; the next iteration runs normally.
+        Step();
+        if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) RunShowFrame();
+        int64_t now = Now();
+        if (now < t) t = now;
+        CLiveRoom* room = CurrentRoom();
+        if (room && room->r_speed <= 0) room->r_speed = 1;
+        const int64_t speed = room ? room->r_speed : 30;
+        int64_t wait = run.throttled ? std::clamp<int64_t>(1000000 / speed - (now - t), 0, 1000000) : 0;
+        Wait(wait);
+        t = now + wait;
+        if (t < mark) mark = t;
+        if (t / 1000000 > mark / 1000000) {
+            run.fps = frames;
+            frames = 0;
+            mark = t;
         }
+        ++frames;
+        // --max-steps counts loop iterations: a step cut short by a room change counts too.
+        if (run.maxSteps >= 0 && ++iterations >= run.maxSteps && g_RoomChangeCode != ROOM_CHANGE_FATAL)
+            g_RoomChangeCode = ROOM_CHANGE_END;
+        HandleRoomChange();
+        PumpMessages();
     }
 }
 }  // namespace
@@ -483,26 +479,19 @@ bool PlayGame() {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Script functions
+// [SECTION] Game control
 //-----------------------------------------------------------------------------
 namespace {
-void F_GameEnd(RValue&, CInstance*, CInstance*, int, const RValue*) {
-    g_RoomChangeCode = ROOM_CHANGE_END;
-}
-void F_GameRestart(RValue&, CInstance*, CInstance*, int, const RValue*) {
-    g_RoomChangeCode = ROOM_CHANGE_RESTART;
-}
 std::string g_loadFile;
-void F_GameLoad(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    g_loadFile = a[0].str;
-    g_RoomChangeCode = ROOM_CHANGE_LOAD;
-}
 }  // namespace
 
-void RegisterGameFunctions() {
-    AddFunctions({
-        {"game_end", F_GameEnd, 0},
-        {"game_restart", F_GameRestart, 0},
-        {"game_load", F_GameLoad, 1},
-    });
+void GameEnd() {
+    g_RoomChangeCode = ROOM_CHANGE_END;
+}
+void GameRestart() {
+    g_RoomChangeCode = ROOM_CHANGE_RESTART;
+}
+void GameLoad(const std::string& file) {
+    g_loadFile = file;
+    g_RoomChangeCode = ROOM_CHANGE_LOAD;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CInstance;
 
@@ -69,5 +70,7 @@ void HandleRoomChange();
 int64_t Now();
 void Wait(int64_t us);
 
-// game_end, game_restart, game_load.
-void RegisterGameFunctions();
+// game_end, game_restart, game_load: the request takes effect after the step.
+void GameEnd();
+void GameRestart();
+void GameLoad(const std::string& file);

@@ -173,69 +173,43 @@ void TriggerStage(int moment) {
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Script functions
+// [SECTION] Time line routines of the script functions
 //-----------------------------------------------------------------------------
-namespace {
-int32_t Arg(const RValue* args, int i) {
-    return RoundInt(args[i].val);
-}
-CTimeLine* LineArg(const RValue* a) {
-    return GameData().timelines.Get(Arg(a, 0));
+int32_t TimelineAdd() {
+    return GameData().timelines.Add(std::make_unique<CTimeLine>(), "timeline");
 }
 
-void F_TimelineExists(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    r.SetReal(LineArg(a) ? 1 : 0);
-}
-void F_TimelineGetName(RValue& r, CInstance*, CInstance*, int, const RValue* a) {
-    r.SetString(GameData().timelines.Name(Arg(a, 0)));
-}
-void F_TimelineAdd(RValue& r, CInstance*, CInstance*, int, const RValue*) {
-    r.SetReal(GameData().timelines.Add(std::make_unique<CTimeLine>(), "timeline"));
-}
 // Instances may still run a deleted time line's moments later in this stage:
 // the line is kept alive until the game ends.
-void F_TimelineDelete(RValue&, CInstance*, CInstance*, int, const RValue* a) {
+void TimelineDelete(int32_t ind) {
     auto& lines = GameData().timelines;
-    const int32_t ind = Arg(a, 0);
     if (!lines.Exists(ind)) return RuntimeError("Trying to delete non-existing timeline.", false);
     static std::vector<std::unique_ptr<CTimeLine>> graveyard;
     graveyard.push_back(std::move(lines.items[size_t(ind)]));
     lines.names[size_t(ind)].clear();
 }
-void F_TimelineClear(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CTimeLine* t = LineArg(a)) {
+
+void TimelineClear(int32_t ind) {
+    if (CTimeLine* t = GameData().timelines.Get(ind)) {
         t->s_step.clear();
         for (auto& e : t->s_event) RetireEvent(std::move(e));
         t->s_event.clear();
         t->s_count = 0;
     }
 }
-void F_TimelineMomentClear(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    if (CTimeLine* t = LineArg(a)) DeleteMoment(*t, Arg(a, 1));
+
+void TimelineMomentClear(int32_t ind, int32_t step) {
+    if (CTimeLine* t = GameData().timelines.Get(ind)) DeleteMoment(*t, step);
 }
-void F_TimelineMomentAdd(RValue&, CInstance*, CInstance*, int, const RValue* a) {
-    CTimeLine* t = LineArg(a);
+
+void TimelineMomentAdd(int32_t ind, int32_t step, const std::string& code) {
+    CTimeLine* t = GameData().timelines.Get(ind);
     if (!t) return;
-    const int32_t step = Arg(a, 1);
     AddMoment(*t, step);
     CAction act;
     act.act_kind = 7;
     act.act_exetype = 2;
-    act.act_argstring[0] = a[2].str;
+    act.act_argstring[0] = code;
     if (!PrepareAction(act)) return;
     AppendAction(*t->s_event[size_t(FindMoment(*t, step))], std::move(act));
-}
-}  // namespace
-
-void RegisterTimeLineFunctions() {
-    AddFunctions({
-        {"timeline_exists", F_TimelineExists, 1},
-        {"timeline_get_name", F_TimelineGetName, 1},
-        {"timeline_name", F_TimelineGetName, 1},
-        {"timeline_add", F_TimelineAdd, 0},
-        {"timeline_delete", F_TimelineDelete, 1},
-        {"timeline_clear", F_TimelineClear, 1},
-        {"timeline_moment_clear", F_TimelineMomentClear, 2},
-        {"timeline_moment_add", F_TimelineMomentAdd, 3},
-    });
 }

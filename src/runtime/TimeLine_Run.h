@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CInstance;
 class CTimeLine;
@@ -25,4 +26,9 @@ void AlarmStage();
 // Triggers of moment m, then the step event (3, m).
 void TriggerStage(int moment);
 
-void RegisterTimeLineFunctions();
+// The routines of the time line script functions (timeline_add ... timeline_moment_add).
+int32_t TimelineAdd();
+void TimelineDelete(int32_t ind);
+void TimelineClear(int32_t ind);
+void TimelineMomentClear(int32_t ind, int32_t step);
+void TimelineMomentAdd(int32_t ind, int32_t step, const std::string& code);

@@ -211,10 +211,9 @@ bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result
 }
 
 //-----------------------------------------------------------------------------
-// [SECTION] Script functions (script_execute ...)
+// [SECTION] script_execute
 //-----------------------------------------------------------------------------
-namespace {
-void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, const RValue* args) {
+void ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, const RValue* args) {
     int32_t index = argc > 0 ? RoundInt(args[0].val) : -1;
     if (argc < 1 || !ScriptExists(index)) {
         RuntimeError("Trying to execute non-existing script.", false);
@@ -226,28 +225,4 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc
         RuntimeError(CodeErrorText(), false);
         ClearCodeError();
     }
-}
-
-void F_ScriptExists(RValue& result, CInstance*, CInstance*, int, const RValue* args) {
-    result.SetReal(ScriptExists(RoundInt(args[0].val)) ? 1.0 : 0.0);
-}
-
-void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int, const RValue* args) {
-    result.SetString(ScriptName(RoundInt(args[0].val)));
-}
-
-void F_ScriptGetText(RValue& result, CInstance*, CInstance*, int, const RValue* args) {
-    CScript* s = GetScript(RoundInt(args[0].val));
-    result.SetString(s ? s->s_text : std::string());
-}
-}  // namespace
-
-void RegisterScriptFunctions() {
-    AddFunctions({
-        {"script_execute", F_ScriptExecute, ARGS_ANY},
-        {"script_exists", F_ScriptExists, 1},
-        {"script_get_name", F_ScriptGetName, 1},
-        {"script_name", F_ScriptGetName, 1},
-        {"script_get_text", F_ScriptGetText, 1},
-    });
 }

@@ -82,5 +82,6 @@ void MarkArgumentSlotsWritten();
 // releases the frame.
 bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, int count);
 
-// script_execute and the other script functions of this area.
-void RegisterScriptFunctions();
+// script_execute(ind, args...): runs the script with the further arguments; an
+// error inside it is reported again as a non-fatal error of the caller.
+void ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, const RValue* args);

@@ -206,26 +206,37 @@ TEST_F(Library, RendererCoreWithoutADevice) {
     EXPECT_FALSE(fs::exists(dir / "shot.png"));  // nothing to capture without a device
 }
 
-TEST(Bind, ConversionsRoundHalfToEvenAndSaturate) {
+// The one integer reading of every built-in: ties to even into 64 bits, then the
+// low 32 bits (a colour or mask written as 0xFFFFFFFF keeps its bits); 64-bit and
+// count parameters saturate instead, so a huge size never wraps to a small one.
+TEST(Bind, ConversionsRoundHalfToEvenThenNarrow) {
     struct RInt {
         double v;
         int32_t i32;
         int64_t i64;
+        int64_t count;
         uint8_t byte;
     } cases[] = {
-        {2.5, 2, 2, 2},
-        {3.5, 4, 4, 4},
-        {-2.5, -2, -2, 254},
-        {300, 300, 300, 44},
-        {1e20, INT32_MAX, INT64_MAX, 0},
-        {-1e20, INT32_MIN, INT64_MIN, 0},
-        {std::nan(""), INT32_MIN, INT64_MIN, 0},
-        {2147483647.4, INT32_MAX, 2147483647, 255},
+        {2.5, 2, 2, 2, 2},
+        {3.5, 4, 4, 4, 4},
+        {-0.5, 0, 0, 0, 0},
+        {-2.5, -2, -2, -2, 254},
+        {300, 300, 300, 300, 44},
+        {2147483647.4, INT32_MAX, 2147483647, 2147483647, 255},
+        {2147483648.0, INT32_MIN, 2147483648, 2147483648, 0},
+        {4294967295.0, -1, 4294967295, 4294967295, 255},
+        {4294967297.0, 1, 4294967297, 4294967297, 1},
+        {1e20, 0, INT64_MAX, 9007199254740992, 0},
+        {-1e20, 0, INT64_MIN, -9007199254740992, 0},
+        {std::nan(""), 0, INT64_MIN, 0, 0},
     };
     for (const RInt& c : cases) {
         RValue v(c.v);
         EXPECT_EQ(ArgInt(v), c.i32) << c.v;
+        EXPECT_EQ(ArgInt(&v, 0), c.i32) << c.v;
+        EXPECT_EQ(bindimpl::Arg<int32_t>::Get(v), c.i32) << c.v;
         EXPECT_EQ(ArgInt64(v), c.i64) << c.v;
+        EXPECT_EQ(ArgCount(&v, 0), c.count) << c.v;
         EXPECT_EQ(bindimpl::Arg<uint8_t>::Get(v), c.byte) << c.v;
     }
     EXPECT_TRUE(ArgBool(RValue(0.5)));
