@@ -25,11 +25,13 @@
 #include "library/Function_Registry.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
+#include "runtime/Dialog_Error.h"
 #include "runtime/Graphics_Init.h"
 #include "runtime/IO_Main.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Prepare.h"
+#include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Main.h"
 
@@ -309,6 +311,7 @@ int RunnerMain(int argc, char** argv) {
     }
     Platform_SetHeadless(g_RunnerOptions.headless);
     InstallMessageBox();
+    ErrorHooks().showErrorForm = Dialog_ShowErrorForm;
     if (g_RunnerOptions.listFunctions) {
         RegisterUnits();
         PrintFunctionTable(std::cout);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "bind/Function_DS_Bind.h"
+#include "bind/Function_Dialog_Bind.h"
 #include "bind/Function_File_Bind.h"
 #include "bind/Function_Graphics_Bind.h"
 #include "bind/Function_Input_Bind.h"
@@ -42,7 +43,9 @@ void RegisterAllFunctions() {
     RegisterPimboFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
-    // 581-678 dialogs (not yet), then input.
+    // 581-678 dialogs: the message box so far (splash screens, highscores, menus, choosers and
+    // game information not yet), then input.
+    RegisterMessageFunctions();
     RegisterInputFunctions();
     // 679-707 multiplayer: not yet.
     // 708-803 events (external calls, which follow them, not yet)

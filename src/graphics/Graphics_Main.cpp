@@ -205,8 +205,7 @@ bool Present() {
         g_dev.device->SetSwapInterval(interval);
         g_dev.swap_interval = interval;
     }
-    RRegionRect r{0, 0, g_dev.screen_w, g_dev.screen_h};
-    if (g_region_source) r = g_region_source();
+    const RRegionRect r = GR_D3D_Region_Rect();
     const bool scaled = r.width != g_dev.screen_w || r.height != g_dev.screen_h;
     return g_dev.device->Present(0, 0, g_dev.screen_w, g_dev.screen_h, r.left, r.top, r.width, r.height,
                                  scaled);
@@ -223,6 +222,11 @@ bool GR_D3D_Refresh() {
     if (!g_dev.device) return false;
     Present();
     return true;
+}
+
+RRegionRect GR_D3D_Region_Rect() {
+    if (g_region_source) return g_region_source();
+    return {0, 0, g_dev.screen_w, g_dev.screen_h};
 }
 
 void GR_D3D_Set_Region_Rect_Source(std::function<RRegionRect()> source) {

@@ -62,6 +62,8 @@ void GR_D3D_Apply_Settings();
 // Where presentation puts the region; the window management installs this.
 // Without it the region is shown unscaled at the top-left corner.
 void GR_D3D_Set_Region_Rect_Source(std::function<RRegionRect()> source);
+// Where presentation puts the region now.
+RRegionRect GR_D3D_Region_Rect();
 
 platform::Device* GR_Device();
 platform::Window* GR_Window();

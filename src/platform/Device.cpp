@@ -335,6 +335,11 @@ void Device::SetViewport(int x, int y, int w, int h) {
     m_matrices_dirty = true;
 }
 
+void Device::SetScissor(int x, int y, int w, int h) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, std::max(0, w), std::max(0, h));
+}
+
 void Device::SetTransforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection) {
     m_world = world;
     m_view = view;

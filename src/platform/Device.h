@@ -70,6 +70,8 @@ class Device {
 
     void SetState(const RRenderState& state);
     void SetViewport(int x, int y, int w, int h);
+    // Limits drawing and clearing to a rectangle of the back buffer (SetViewport resets it).
+    void SetScissor(int x, int y, int w, int h);
     void SetTransforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection);
 
     // Clears the viewport.

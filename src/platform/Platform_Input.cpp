@@ -161,6 +161,9 @@ int Input_VirtualKeyFromName(const char* name, bool numLock) {
 void Input_SetSink(TInputSink sink) {
     g_sink = sink;
 }
+TInputSink Input_Sink() {
+    return g_sink;
+}
 
 void Input_OnSDLEvent(const SDL_Event& e, Uint32 gameWindow) {
     switch (e.type) {

@@ -34,6 +34,7 @@ struct RInputEvent {
 using TInputSink = void (*)(const RInputEvent& e);
 // Where translated events go (null: dropped).
 void Input_SetSink(TInputSink sink);
+TInputSink Input_Sink();
 
 // Opens the joystick and game controller devices (not headless). Devices that
 // come and go later are picked up by the event pump.

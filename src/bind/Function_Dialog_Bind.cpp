@@ -1,0 +1,68 @@
+#include "bind/Function_Dialog_Bind.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "bind/Function_Bind.h"
+#include "runtime/Dialog_Message.h"
+#include "script/Code_Error.h"
+
+namespace {
+// A number where a text is shown: an integer as such, any other with two decimals.
+std::string Shown(const RValue& v) {
+    if (v.IsString()) return v.str;
+    if (std::isfinite(v.val) && v.val == std::floor(v.val) && std::fabs(v.val) < 1e15)
+        return std::to_string(static_cast<int64_t>(v.val));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", v.val);
+    return buf;
+}
+
+void ShowMessageValue(const RValue& text) {
+    show_message(Shown(text));
+}
+bool ShowQuestionValue(const RValue& text) {
+    return show_question(Shown(text));
+}
+int ShowMessageExtValue(const RValue& text, const RValue& b1, const RValue& b2, const RValue& b3) {
+    return show_message_ext(Shown(text), Shown(b1), Shown(b2), Shown(b3));
+}
+int64_t GetIntegerValue(const RValue& text, double def) {
+    return get_integer(Shown(text), def);
+}
+std::string GetStringValue(const RValue& text, const RValue& def) {
+    return get_string(Shown(text), Shown(def));
+}
+void ShowError(const RValue& text, bool abort) {
+    RuntimeError(Shown(text), abort);
+}
+template <int Which>
+void Font(std::string_view /*name*/, double size, int32_t color, int /*style*/) {
+    MessageFont(Which, size, color);
+}
+void Charset(int /*type*/, int /*charset*/) {}
+}  // namespace
+
+void RegisterMessageFunctions() {
+    AddFunctions({
+        {"show_message", Bind<ShowMessageValue>, 1},
+        {"show_question", Bind<ShowQuestionValue>, 1},
+        {"show_message_ext", Bind<ShowMessageExtValue>, 4},
+        {"get_integer", Bind<GetIntegerValue>, 2},
+        {"get_string", Bind<GetStringValue>, 2},
+        {"show_error", Bind<ShowError>, 2},
+    });
+    // message_background and message_button (the game's own pictures) are not yet here.
+    AddFunctions({
+        {"message_text_font", Bind<Font<0>>, 4},
+        {"message_button_font", Bind<Font<1>>, 4},
+        {"message_input_font", Bind<Font<2>>, 4},
+        {"message_text_charset", Bind<Charset>, 2},
+        {"message_alpha", Bind<MessageAlpha>, 1},
+        {"message_mouse_color", Bind<MessageMouseColor>, 1},
+        {"message_input_color", Bind<MessageInputColor>, 1},
+        {"message_position", Bind<MessagePosition>, 2},
+        {"message_size", Bind<MessageSize>, 2},
+        {"message_caption", Bind<MessageCaption>, 2},
+    });
+}
