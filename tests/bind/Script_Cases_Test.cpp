@@ -137,8 +137,16 @@ TEST_P(ScriptCase, Runs) {
     }
 }
 
+// The file and the first words of the case's title, cut at a word end so the
+// name stays short; the index keeps names unique.
 std::string CaseName(const testing::TestParamInfo<RCase>& info) {
-    std::string n = info.param.file + "_" + info.param.name;
+    constexpr size_t kTitle = 36;
+    std::string title = info.param.name;
+    if (title.size() > kTitle) {
+        size_t cut = title.rfind(' ', kTitle);
+        title.resize(cut == std::string::npos || cut == 0 ? kTitle : cut);
+    }
+    std::string n = info.param.file + "_" + title;
     for (char& ch : n) {
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     }
