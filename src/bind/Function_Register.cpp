@@ -7,6 +7,7 @@
 #include "bind/Function_Graphics_Bind.h"
 #include "bind/Function_Input_Bind.h"
 #include "bind/Function_Motion_Bind.h"
+#include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
 #include "runtime/Event_Run.h"
@@ -21,7 +22,7 @@ void RegisterAllFunctions() {
     registered = true;
     // 0-208 display, window, drawing, colour, text, tiles, surfaces: the renderer core so far.
     RegisterGraphicsFunctions();  // with the sprite texture and room-drawing rows in place
-    // (primitives come first, then:)
+    RegisterPrimitiveFunctions();
     RegisterSpriteDrawFunctions();
     RegisterWindowFunctions();
     // 209-337 action library: not yet.
