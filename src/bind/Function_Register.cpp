@@ -9,6 +9,7 @@
 #include "bind/Function_Motion_Bind.h"
 #include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
+#include "bind/Function_Text_Bind.h"
 #include "bind/Function_Window_Bind.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Room_Main.h"
@@ -25,6 +26,7 @@ void RegisterAllFunctions() {
     RegisterPrimitiveFunctions();
     RegisterSpriteDrawFunctions();
     RegisterWindowFunctions();
+    RegisterTextFunctions();
     // 209-337 action library: not yet.
     // 338-408
     RegisterTypeFunctions();
@@ -56,6 +58,7 @@ void RegisterAllFunctions() {
     RegisterDateFunctions();
     // 804-964 resources: sprites and backgrounds, scripts, time lines, objects, rooms.
     RegisterSpriteFunctions();
+    RegisterFontFunctions();
     RegisterScriptFunctions();
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();
