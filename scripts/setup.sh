@@ -12,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libimgui-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation2
   lua5.4
   # the manual check of a real window: a virtual display and screenshots
   xvfb imagemagick x11-utils

@@ -9,8 +9,10 @@
 #include "bind/Function_Input_Bind.h"
 #include "bind/Function_Motion_Bind.h"
 #include "bind/Function_Object_Bind.h"
+#include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
+#include "bind/Function_Text_Bind.h"
 #include "bind/Function_Window_Bind.h"
 #include "script/Code_Function.h"
 
@@ -20,9 +22,10 @@ void RegisterAllFunctions() {
     registered = true;
     // 0-208 display, window, drawing, colour, text, tiles, surfaces: the renderer core so far.
     RegisterGraphicsFunctions();  // with the sprite texture and room-drawing rows in place
-    // (primitives come first, then:)
+    RegisterPrimitiveFunctions();
     RegisterSpriteDrawFunctions();
     RegisterWindowFunctions();
+    RegisterTextFunctions();
     // 209-337 action library: not yet.
     // 338-408
     RegisterTypeFunctions();
@@ -56,6 +59,7 @@ void RegisterAllFunctions() {
     RegisterDateFunctions();
     // 804-964 resources: sprites and backgrounds, scripts, time lines, objects, rooms.
     RegisterSpriteFunctions();
+    RegisterFontFunctions();
     RegisterScriptFunctions();
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();

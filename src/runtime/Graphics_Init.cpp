@@ -16,6 +16,7 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_LoadWindow.h"
 #include "platform/Window.h"
+#include "runtime/Font_Main.h"
 
 //---- [SECTION] Init_Graphics ----------------------------------------------------------
 
@@ -71,6 +72,8 @@ bool Init_Graphics() {
     Trace("Init_Graphics :: Sprite_InitTextures");
     for (int i = 0; i < g.sprites.Count(); ++i)
         if (CSprite* s = g.sprites.Get(i)) s->InitTexture();
+    Trace("Init_Graphics :: Font_InitTextures");
+    Font_Init_Textures();
     Trace("Init_Graphics :: GR_D3D_Start_Frame");
     GR_D3D_Start_Frame();
     window_set_visible(true);

@@ -32,6 +32,8 @@ class SpriteResourceTest : public HeadlessDevice {
             return true;
         }();
         (void)registered;
+        // An earlier test may have ended in a fatal error, which silences the later ones.
+        ResetErrorReporting();
         ErrorHooks().showErrorForm = IgnoreErrors;
         SetErrorLast("");
         GameData().sprites.Clear();
