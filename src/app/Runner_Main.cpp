@@ -30,6 +30,7 @@
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Prepare.h"
 #include "script/Constant_Main.h"
+#include "script/Support_DLL.h"
 #include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
@@ -241,6 +242,7 @@ bool RunGame() {
     const std::string path =
         g_RunnerOptions.gameFile.empty() ? Platform_ExecutablePath() : g_RunnerOptions.gameFile;
     g_title = fs::path(path).stem().string();
+    SetExternalGameFolder(fs::path(path).parent_path().string());
     // A recording is checked before anything is loaded: a bad one stops at once.
     if (!g_RunnerOptions.info && !OpenInputSession()) return false;
     // Secure mode is the player's preference, fixed before any game code runs.
@@ -323,6 +325,7 @@ int RunnerMain(int argc, char** argv) {
     if (!g_RunnerOptions.headless && !g_RunnerOptions.info && !g_RunnerOptions.listFunctions)
         Install_Load_Window();
     bool ok = RunGame();
+    FreeAllExternals();
     HideLoadForm();
     Free_Graphics();
     RemoveTempFolder();

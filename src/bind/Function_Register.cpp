@@ -47,8 +47,9 @@ void RegisterAllFunctions() {
     // 581-678 dialogs (not yet), then input.
     RegisterInputFunctions();
     // 679-707 multiplayer: not yet.
-    // 708-803 events (external calls, which follow them, not yet)
+    // 708-803 events, external calls, code, variables, clipboard, dates
     RegisterEventFunctions();
+    RegisterExternalFunctions();
     RegisterCodeFunctions();
     RegisterVariableFunctions();
     RegisterClipboardFunctions();

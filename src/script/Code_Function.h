@@ -16,6 +16,7 @@
 
 #include "core/Code_Value.h"
 
+class CCode;
 class CInstance;
 
 constexpr int MAX_ARGUMENTS = 16;
@@ -81,6 +82,13 @@ void MarkArgumentSlotsWritten();
 // Runs the script on the frame last acquired (holding `count` arguments) and
 // releases the frame.
 bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check, int count);
+
+// Runs `code` the way a script call runs, without an argument check: `args`
+// (count 0..16) in fresh slots, the argument count `count`, and `name` as the
+// running script's name (it must outlive the call). On failure the result is
+// "ERROR" and the error stays recorded.
+bool RunCodeAsFunction(CCode* code, const std::string& name, CInstance* self, CInstance* other,
+                       RValue& result, const RValue* args, int count);
 
 // script_execute and the other script functions of this area.
 void RegisterScriptFunctions();
