@@ -93,14 +93,25 @@ int32_t Define(const std::string& dll, const std::string& lookup, const RLibrary
     return static_cast<int32_t>(rows.size() - 1);
 }
 
-RExternalValue ToExternal(const RValue& value) {
-    RExternalValue out;
+// Fills `out` in place (its text keeps its buffer from call to call).
+void ToExternal(const RValue& value, RExternalValue& out) {
+    out.kind = value.IsString() ? EExternalType::String : EExternalType::Real;
     out.real = value.IsReal() ? value.val : 0.0;
-    if (value.IsString()) {
-        out.kind = EExternalType::String;
+    if (value.IsString())
         out.text = value.str;
-    }
-    return out;
+    else
+        out.text.clear();
+}
+
+// The values of a call, made once (calls happen on the main thread only and
+// never nest: a library function cannot call back into game code).
+struct RCallValues {
+    std::array<RExternalValue, kMaxExternalArguments> args;
+    RExternalValue result;
+};
+RCallValues& CallValues() {
+    static RCallValues v;
+    return v;
 }
 }  // namespace
 
@@ -137,10 +148,10 @@ void CallExternal(int32_t id, int argc, const RValue* args, RValue& result) {
         ReplaceCodeErrorText("Calling DLL function - unable to load DLL");
         return;
     }
-    std::array<RExternalValue, kMaxExternalArguments> values;
-    for (int i = 0; i < argc; ++i) values[size_t(i)] = ToExternal(args[i]);
-    RExternalValue out;
-    row.function->Call(std::span(values.data(), size_t(argc)), out);
+    RCallValues& values = CallValues();
+    for (int i = 0; i < argc; ++i) ToExternal(args[i], values.args[size_t(i)]);
+    RExternalValue& out = values.result;
+    row.function->Call(std::span(values.args.data(), size_t(argc)), out);
     if (out.kind == EExternalType::String)
         result.SetString(out.text);
     else
