@@ -13,6 +13,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libgif-dev
   libimgui-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2
+  libffi-dev
   lua5.4
   # the manual check of a real window: a virtual display and screenshots
   xvfb imagemagick x11-utils

@@ -33,6 +33,7 @@
 #include "runtime/Runner_Prepare.h"
 #include "script/Code_Error.h"
 #include "script/Constant_Main.h"
+#include "script/Support_DLL.h"
 #include "script/Variable_Main.h"
 
 namespace fs = std::filesystem;
@@ -244,6 +245,7 @@ bool RunGame() {
     const std::string path =
         g_RunnerOptions.gameFile.empty() ? Platform_ExecutablePath() : g_RunnerOptions.gameFile;
     g_title = fs::path(path).stem().string();
+    SetExternalGameFolder(fs::path(path).parent_path().string());
     // A recording is checked before anything is loaded: a bad one stops at once.
     if (!g_RunnerOptions.info && !OpenInputSession()) return false;
     // Secure mode is the player's preference, fixed before any game code runs.
@@ -343,6 +345,7 @@ int RunnerMain(int argc, char** argv) {
         Install_Load_Window();
     bool unexpected = false;
     bool ok = RunGuarded(unexpected);
+    FreeAllExternals();
     HideLoadForm();
     Free_Graphics();
     RemoveTempFolder();

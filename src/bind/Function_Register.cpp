@@ -51,8 +51,9 @@ void RegisterAllFunctions() {
     RegisterMessageFunctions();
     RegisterInputFunctions();
     // 679-707 multiplayer: not yet.
-    // 708-803 events (external calls, which follow them, not yet)
+    // 708-803 events, external calls, code, variables, clipboard, dates
     RegisterEventFunctions();
+    RegisterExternalFunctions();
     RegisterCodeFunctions();
     RegisterVariableFunctions();
     RegisterClipboardFunctions();

@@ -22,6 +22,8 @@ void RegisterStringFunctions();
 void RegisterVectorFunctions();
 // Block 409-501, after transition_exists: Pimbo_GetPlatform ... Pimbo_HideVirtualKey.
 void RegisterPimboFunctions();
+// Block 708-803, after the event functions: external_define ... external_call8.
+void RegisterExternalFunctions();
 // Block 708-803: code execution and process functions, variable access,
 // clipboard, date and time.
 void RegisterCodeFunctions();

@@ -33,6 +33,18 @@ void AppendLatin1(std::string& out, uint8_t c) {
 bool StartsWithDefine(const std::string& line) {
     return line.rfind("#define", 0) == 0;
 }
+
+// True when `base` or a part of `relative` below it already exists as a
+// symbolic link: writing there would land wherever the link points.
+bool ReachesThroughLink(fs::path path, const fs::path& relative) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) return true;
+    for (const auto& part : relative) {
+        path /= part;
+        if (fs::is_symlink(fs::symlink_status(path, ec))) return true;
+    }
+    return false;
+}
 }  // namespace
 
 // -----------------------------------------------------------------------------
@@ -141,6 +153,30 @@ void CExtensionFile::CreateScripts(const std::vector<uint8_t>& contents) {
     }
 }
 
+const CExtensionFunction* CExtensionFile::FunctionFindName(std::string_view name) const {
+    for (const auto& f : s_functions)
+        if (f.s_name == name) return &f;
+    return nullptr;
+}
+
+const CExtensionFunction* CExtensionFile::FunctionFindId(int32_t id) const {
+    for (const auto& f : s_functions)
+        if (f.s_id == id) return &f;
+    return nullptr;
+}
+
+const CExtensionFunction* CExtensionPackage::FunctionFindName(std::string_view name) const {
+    for (const auto& file : s_includes)
+        if (const CExtensionFunction* f = file.FunctionFindName(name)) return f;
+    return nullptr;
+}
+
+const CExtensionFunction* CExtensionPackage::FunctionFindId(int32_t id) const {
+    for (const auto& file : s_includes)
+        if (const CExtensionFunction* f = file.FunctionFindId(id)) return f;
+    return nullptr;
+}
+
 // -----------------------------------------------------------------------------
 // Package and its contents block
 
@@ -190,6 +226,10 @@ bool CExtensionPackage::ReadContents(CStream& block) {
         auto name = SafeRelativePath(file.s_filename);
         if (!name) return false;
         if (TempFolder().empty()) continue;  // start-up could not make one; nothing to write into
+        if (ReachesThroughLink(TempFolder(), fs::path(folder ? *folder : std::string()) / *name)) {
+            Trace("Extension file " + file.s_filename + " not written: its path holds a symbolic link");
+            continue;
+        }
         std::error_code ec;
         if (!dirMade) {
             fs::create_directories(dir, ec);

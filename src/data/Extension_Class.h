@@ -2,13 +2,14 @@
 // CExtensionFile, CExtensionFunction, CExtensionConstant).
 //
 // Extension_Class.cpp holds the stored records, the contents block (written
-// below the temporary folder while loading) and CreateScripts. Binding the
-// functions and running them belong to the extension layer above (not built yet).
+// below the temporary folder while loading), CreateScripts and the lookups.
+// Binding the functions and running them is script/Extension_Main's.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CStream;
@@ -67,6 +68,9 @@ class CExtensionFile {
     // Gives every function of a script file (kind 2) the body of the #define
     // section its external name names; other kinds only empty s_script.
     void CreateScripts(const std::vector<uint8_t>& contents);
+    // The first function with exactly that name (case counts), or with that id; null when none.
+    const CExtensionFunction* FunctionFindName(std::string_view name) const;
+    const CExtensionFunction* FunctionFindId(int32_t id) const;
     bool operator==(const CExtensionFile&) const = default;
 };
 
@@ -79,6 +83,9 @@ class CExtensionPackage {
     std::vector<CExtensionFile> s_includes;
 
     int s_cincludes() const { return int(s_includes.size()); }
+    // The files asked in order: the first match.
+    const CExtensionFunction* FunctionFindName(std::string_view name) const;
+    const CExtensionFunction* FunctionFindId(int32_t id) const;
 
     void Clear() { *this = CExtensionPackage(); }
     // Reads the record and its contents block; files of kinds 1 and 4 are written

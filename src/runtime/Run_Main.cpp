@@ -27,6 +27,7 @@
 #include "script/Code_Exec.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
+#include "script/Extension_Main.h"
 #include "script/Variable_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
@@ -372,6 +373,7 @@ bool StartGame() {
     Randomize();  // seeded from the clock
     RunLibraryInitCode();
     if (ErrorTerminating()) return false;
+    if (!InitPackages()) return false;
     ResetLiveRooms();
     // A game without a playable first room would only spin: it ends at once.
     if (GameData().roomOrder.empty() || !GameData().rooms.Exists(GameData().roomOrder.front())) {
@@ -385,6 +387,7 @@ bool StartGame() {
 void EndGame() {
     LeaveRoom(true);
     FreeLiveRooms();
+    FinalPackages();
     DS_ClearAll();  // a restart starts without data structures
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/Graphics_Init.h"
 #include "runtime/TimeLine_Run.h"
 #include "script/Constant_Main.h"
+#include "script/Extension_Main.h"
 #include "script/Script_Main.h"
 
 // One ordered list. Steps whose subsystem is not part of the runner yet are
@@ -25,8 +26,8 @@ bool ApplyPriority() {
 }
 
 bool PreparePackages() {
-    return true;
-}  // extension binding (not built yet)
+    return ::PreparePackages(GameData().extensions);
+}
 // Resource names as constants: the first existing resource with exactly that
 // name, searched kind by kind in this order; triggers by their constant name.
 bool FindResourceName(std::string_view name, double& index) {

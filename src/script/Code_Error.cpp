@@ -50,6 +50,9 @@ void SetCodeErrorText(std::string text) {
     State().codeText = std::move(text);
     State().flag = true;
 }
+void ReplaceCodeErrorText(std::string text) {
+    State().codeText = std::move(text);
+}
 const std::string& ErrorLast() {
     return State().last;
 }

@@ -21,6 +21,9 @@ void ClearCodeError();
 // The composed text of the recorded error; callers prefix or replace it.
 const std::string& CodeErrorText();
 void SetCodeErrorText(std::string text);  // also sets the flag
+// Only the text: a failure that is recorded but never reported, and that must
+// not keep the next real error from being recorded.
+void ReplaceCodeErrorText(std::string text);
 
 // The action being executed, set by the event and time line code.
 struct RErrorContext {

@@ -5,6 +5,7 @@
 // [SECTION] Script functions (script_execute ...)
 #include "script/Code_Function.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -108,12 +109,16 @@ struct RArguments {
     int top = 0;                // frames in use beyond frame 0
     RFrame* current = nullptr;  // the frame g_ArgumentSlots points into, for the marks
     int32_t count = 0;
-    int32_t script = -1;  // index of the running script
+    int32_t script = -1;                 // index of the running script, or kNamedRun
+    const std::string* named = nullptr;  // the running function's name for kNamedRun
     RArguments() {
         frames.emplace_back(new RFrame);
         current = frames[0].get();
     }
 };
+
+// `script` of a run of code that is no script (RunCodeAsFunction): the name is `named`.
+constexpr int32_t kNamedRun = -2;
 
 // At namespace scope (constructed before g_ArgumentSlots below, nothing uses it
 // during static initialisation): a function-local static would cost a guard check
@@ -165,25 +170,55 @@ int32_t ArgumentCount() {
     return Arguments().count;
 }
 std::string RunningScriptName() {
-    return ScriptName(Arguments().script);
+    const RArguments& a = Arguments();
+    return a.script == kNamedRun ? *a.named : ScriptName(a.script);
 }
+
+namespace {
+// Makes the frame last acquired (holding `count` arguments) current, with the
+// running script `script` (or kNamedRun and `named`), for the lifetime of this
+// object; then restores the caller's and releases the frame.
+class RFrameRun {
+  public:
+    RFrameRun(int count, int32_t script, const std::string* named) : m_a(Arguments()) {
+        RFrame* frame = m_a.frames[m_a.top].get();
+        for (int i = count; i < frame->dirty; ++i) frame->slots[i].Reset();
+        frame->dirty = count;
+        m_slots = std::exchange(g_ArgumentSlots, frame->slots);
+        m_frame = std::exchange(m_a.current, frame);
+        m_count = std::exchange(m_a.count, count);
+        m_script = std::exchange(m_a.script, script);
+        m_named = std::exchange(m_a.named, named);
+    }
+    ~RFrameRun() {
+        g_ArgumentSlots = m_slots;
+        m_a.current = m_frame;
+        m_a.count = m_count;
+        m_a.script = m_script;
+        m_a.named = m_named;
+        --m_a.top;
+    }
+    RFrameRun(const RFrameRun&) = delete;
+    RFrameRun& operator=(const RFrameRun&) = delete;
+
+  private:
+    RArguments& m_a;
+    RValue* m_slots;
+    RFrame* m_frame;
+    int32_t m_count;
+    int32_t m_script;
+    const std::string* m_named;
+};
+}  // namespace
 
 bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
                      int count) {
-    RArguments& a = Arguments();
-    RFrame* frame = a.frames[a.top].get();
     CScript* script = GetScript(index);
     if (!script || !script->s_code) {
         ReleaseArgumentFrameUsed(count);
         return false;
     }
-    for (int i = count; i < frame->dirty; ++i) frame->slots[i].Reset();
-    frame->dirty = count;
-    RValue* savedSlots = std::exchange(g_ArgumentSlots, frame->slots);
-    RFrame* savedFrame = std::exchange(a.current, frame);
-    int32_t savedCount = std::exchange(a.count, count);
-    int32_t savedScript = std::exchange(a.script, index);
-
+    RFrameRun run(count, index, nullptr);
     result.Reset();
     CCode* code = script->s_code.get();
     bool ok = ExecuteCode(self, other, code, result);
@@ -192,13 +227,17 @@ bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& r
         SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
     }
     if (ok && check && ScriptSettings().argumentCheck) ok = CheckArgumentCount(*code, index, count);
-
-    g_ArgumentSlots = savedSlots;
-    a.current = savedFrame;
-    a.count = savedCount;
-    a.script = savedScript;
-    --a.top;
     return ok;
+}
+
+bool RunCodeAsFunction(CCode* code, const std::string& name, CInstance* self, CInstance* other,
+                       RValue& result, const RValue* args, int count) {
+    count = std::clamp(count, 0, MAX_ARGUMENTS);
+    RValue* frame = AcquireArgumentFrame();
+    for (int i = 0; i < count; ++i) CopyValue(frame[i], args[i]);
+    RFrameRun run(count, kNamedRun, &name);
+    result.Reset();
+    return ExecuteCodeValue(self, other, code, result);
 }
 
 bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,

@@ -16,6 +16,7 @@
 
 #include "core/Code_Value.h"
 
+class CCode;
 class CInstance;
 
 constexpr int MAX_ARGUMENTS = 16;
@@ -85,3 +86,10 @@ bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& r
 // script_execute(ind, args...): runs the script with the further arguments; an
 // error inside it is reported again as a non-fatal error of the caller.
 void ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, const RValue* args);
+// Runs `code` the way a script call runs, without an argument check: `args`
+// (count 0..16) in fresh slots, the argument count `count`, and `name` as the
+// running script's name (it must outlive the call). On failure the result is
+// "ERROR" and the error stays recorded.
+bool RunCodeAsFunction(CCode* code, const std::string& name, CInstance* self, CInstance* other,
+                       RValue& result, const RValue* args, int count);
+

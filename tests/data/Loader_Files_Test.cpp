@@ -2,6 +2,7 @@
 // packages (descrambled contents written below the temporary folder).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -200,4 +201,82 @@ TEST_F(FilesTest, ExtensionFolderOutsideTheTemporaryFolderIsRefused) {
         EXPECT_FALSE(pkg.LoadFromExeStream(s)) << folder;
     }
     EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+TEST_F(FilesTest, ExtensionFilesAreNotWrittenThroughSymbolicLinks) {
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "outside" / "lib.so") << "KEEP";
+    fs::create_directory_symlink(root / "outside", root / "tmp" / "linked");
+    fs::create_directories(root / "tmp" / "plain");
+    fs::create_symlink(root / "outside" / "lib.so", root / "tmp" / "plain" / "lib.so");
+    for (const char* folder : {"linked", "plain"}) {
+        Bytes p;
+        p.I(700).S("Pack").S(folder).I(1).I(700).S("lib.so").I(1).S("").S("").I(0).I(0);
+        p.s.WriteStream(ContentsBlock(7, {"NEW"}));
+        CStream s = p.Done();
+        CExtensionPackage pkg;
+        EXPECT_TRUE(pkg.LoadFromExeStream(s)) << folder;
+    }
+    EXPECT_EQ(ReadFile(root / "outside" / "lib.so"), "KEEP");
+}
+
+// A package record with every kind of file, mangled a few thousand times
+// (bytes flipped, integers made huge or negative, the end cut off): reading
+// it never crashes and never writes outside the temporary folder.
+TEST_F(FilesTest, MangledPackagesFailCleanlyAndStayInTheirFolder) {
+    CExtensionPackage pkg;
+    pkg.s_name = "Pack";
+    pkg.s_folder = "pk\\sub";
+    for (int kind = 1; kind <= 4; ++kind) {
+        CExtensionFile& f = pkg.s_includes.emplace_back();
+        f.s_filename = "file" + std::to_string(kind) + ".dll";
+        f.s_kind = kind;
+        f.s_init = "init";
+        if (kind != 3) f.s_contents = {'#', 'd', 'e', 'f', 'i', 'n', 'e', ' ', 'f', 13, 10, 'x'};
+        CExtensionFunction fn;
+        fn.s_name = fn.s_extname = "f";
+        fn.s_argcount = 2;
+        f.s_functions = {fn, fn};
+        f.s_constants = {{"K", "1"}};
+    }
+    CStream original;
+    pkg.SaveToExeStream(original, 4321);
+    const std::vector<uint8_t> bytes = original.Bytes();
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const int32_t extremes[] = {-1, 0, 0x7FFFFFFF, int32_t(0x80000000), 1 << 24};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> data = bytes;
+        for (int m = 1 + int(next() % 4); m > 0 && !data.empty(); --m) {
+            const size_t at = next() % data.size();
+            switch (next() % 3) {
+                case 0:
+                    data[at] ^= uint8_t(1 + next() % 255);
+                    break;
+                case 1:
+                    if (at + 4 <= data.size()) {
+                        const int32_t v = extremes[next() % 5];
+                        std::memcpy(&data[at], &v, 4);
+                    }
+                    break;
+                default:
+                    data.resize(at);
+            }
+        }
+        CStream s(std::move(data));
+        CExtensionPackage loaded;
+        try {
+            loaded.LoadFromExeStream(s);
+        } catch (const EStreamRead&) {
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(root / "work"));
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        EXPECT_EQ(e.path().string().rfind((root / "tmp").string(), 0) == 0 || e.path() == root / "work", true)
+            << e.path();
 }

@@ -5,10 +5,18 @@
 # The game writes "output.txt" in its working folder; the test passes when
 # that file equals expected.txt. Without expected.txt only the exit status
 # is checked. args.txt holds extra runner options (default: --max-steps 100);
-# %GAME% in it is the project folder.
+# %GAME% in it is the project folder. A project with a prepare.cmake is copied
+# to WORK/project first, and that script (with GAME, PROJECT and WORK set)
+# makes what the copy and the game need before it is packed.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${PACK} ${GAME} -o ${WORK}/game.zgd --seed 1
+set(PROJECT ${GAME})
+if(EXISTS ${GAME}/prepare.cmake)
+  set(PROJECT ${WORK}/project)
+  file(COPY ${GAME}/ DESTINATION ${PROJECT})
+  include(${GAME}/prepare.cmake)
+endif()
+execute_process(COMMAND ${PACK} ${PROJECT} -o ${WORK}/game.zgd --seed 1
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "packing ${GAME} failed (${rc}):\n${out}${err}")
