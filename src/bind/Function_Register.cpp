@@ -11,6 +11,7 @@
 #include "bind/Function_Object_Bind.h"
 #include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
+#include "bind/Function_Tile_Bind.h"
 #include "bind/Function_Window_Bind.h"
 #include "script/Code_Function.h"
 
@@ -23,6 +24,8 @@ void RegisterAllFunctions() {
     // (primitives come first, then:)
     RegisterSpriteDrawFunctions();
     RegisterWindowFunctions();
+    // (text and surfaces, not yet, come before the tiles.)
+    RegisterTileFunctions();
     // 209-337 action library: not yet.
     // 338-408
     RegisterTypeFunctions();

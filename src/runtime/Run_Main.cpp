@@ -464,6 +464,7 @@ bool PlayGame() {
         run.running = true;
         run.endedByFatal = false;
         Instances::LastInstanceId() = GameData().lastInstanceId;
+        LastTileId() = GameData().lastTileId;
         g_RoomChangeCode = ROOM_CHANGE_NONE;
         if (!StartGame()) {
             run.endedByFatal = ErrorTerminating() || g_RoomChangeCode == ROOM_CHANGE_FATAL;
