@@ -14,6 +14,7 @@
 
 #include "core/Function_Random.h"
 #include "data/DataNew_Main.h"
+#include "graphics/Graphics_Window.h"
 #include "library/Support_Data_Structures.h"
 #include "platform/Clock.h"
 #include "runtime/Event_Run.h"
@@ -281,9 +282,14 @@ void FunctionKeys() {
     } else if (s.opt_keyEsc && key == 27) {
         in.lastKey = 0;
         g_RoomChangeCode = ROOM_CHANGE_END;
-    } else if ((s.opt_keyF4 && key == 115) || (s.opt_keyF5F6 && (key == 116 || key == 117)) ||
-               (s.opt_keyF9 && key == 120)) {
-        in.lastKey = 0;  // full screen, saved games and screenshots come with their subsystems
+    } else if (s.opt_keyF4 && key == 115) {
+        in.lastKey = 0;
+        Window_Toggle_Fullscreen();
+    } else if (s.opt_keyF5F6 && (key == 116 || key == 117)) {
+        in.lastKey = 0;  // saved games come with their subsystem
+    } else if (s.opt_keyF9 && key == 120) {
+        in.lastKey = 0;
+        Screenshot_Save();
     }
 }
 }  // namespace
@@ -372,6 +378,7 @@ bool StartGame() {
     Randomize();  // seeded from the clock
     RunLibraryInitCode();
     if (ErrorTerminating()) return false;
+    Window_Game_Start_Cursor(GameData().settings.opt_showcursor);
     ResetLiveRooms();
     // A game without a playable first room would only spin: it ends at once.
     if (GameData().roomOrder.empty() || !GameData().rooms.Exists(GameData().roomOrder.front())) {
@@ -386,6 +393,7 @@ void EndGame() {
     LeaveRoom(true);
     FreeLiveRooms();
     DS_ClearAll();  // a restart starts without data structures
+    Window_Game_Start_Cursor(true);
 }
 
 void HandleRoomChange() {
