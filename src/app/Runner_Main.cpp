@@ -344,6 +344,7 @@ int RunnerMain(int argc, char** argv) {
     bool unexpected = false;
     bool ok = RunGuarded(unexpected);
     HideLoadForm();
+    RemoveDataFiles();  // the included files this run exported and marked for removal
     Free_Graphics();
     RemoveTempFolder();
     if (!ok) return kExitLoadFailed;
