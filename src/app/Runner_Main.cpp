@@ -312,6 +312,8 @@ int RunnerMain(int argc, char** argv) {
     Platform_SetHeadless(g_RunnerOptions.headless);
     InstallMessageBox();
     ErrorHooks().showErrorForm = Dialog_ShowErrorForm;
+    ErrorHooks().trace = Trace;
+    ErrorHooks().clearInput = io_clear;  // a key held through the message is not seen as still down
     if (g_RunnerOptions.listFunctions) {
         RegisterUnits();
         PrintFunctionTable(std::cout);
