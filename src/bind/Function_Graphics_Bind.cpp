@@ -13,6 +13,7 @@
 #include "core/Graphics_Color.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Texture.h"
+#include "library/Function_Filename.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 
@@ -31,10 +32,10 @@ void ReportScreenSave(const char* error) {
     if (error) RuntimeError(error, false);
 }
 void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    ReportScreenSave(screen_save(ArgAt(argc, args, 0).str));
+    ReportScreenSave(screen_save(MapGamePath(ArgAt(argc, args, 0).str)));
 }
 void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    ReportScreenSave(screen_save_part(ArgAt(argc, args, 0).str, ArgInt(ArgAt(argc, args, 1)),
+    ReportScreenSave(screen_save_part(MapGamePath(ArgAt(argc, args, 0).str), ArgInt(ArgAt(argc, args, 1)),
                                       ArgInt(ArgAt(argc, args, 2)), ArgInt(ArgAt(argc, args, 3)),
                                       ArgInt(ArgAt(argc, args, 4))));
 }
