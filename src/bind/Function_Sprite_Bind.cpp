@@ -117,9 +117,10 @@ RDrawInstance SelfFields(CInstance* self) {
     return w && self ? w->Fields(self) : RDrawInstance();
 }
 
-// A subimg below 0 is the calling instance's current frame.
+// A subimg is rounded to the nearest frame; below 0 it is the calling
+// instance's current frame, rounded down.
 int Subimg(CInstance* self, double subimg) {
-    if (subimg >= 0) return int(std::floor(subimg));
+    if (subimg >= 0) return RoundInt(subimg);
     return int(std::floor(SelfFields(self).image_index));
 }
 
