@@ -180,7 +180,8 @@ struct RListRun {
     bool Ask(const CAction& act) const {
         if (!act.act_useapplyto || act.act_who == TARGET_SELF) return Answer(act, self, other);
         if (act.act_who == TARGET_OTHER) return Answer(act, other, self);
-        if (act.act_who < 0 || act.act_who >= GameData().objects.Count()) return false;
+        if (act.act_who < 0) return false;
+        if (act.act_who >= GameData().objects.Count()) return true;  // no instances
         CInstanceList& list = Instances::Current();
         for (int j = 0, m = list.ObjNumberRecursive(act.act_who); j < m; ++j) {
             CInstance* inst = list.ObjInstanceRecursive(act.act_who, j);

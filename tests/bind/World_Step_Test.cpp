@@ -104,6 +104,10 @@ TEST_F(WorldTest, ActionListsHonourBlocksElseRepeatExitAndNot) {
     q.act_who = nobody;
     OnAction(a, 0, 0, q);
     OnAction(a, 0, 0, Code("log('nobody says yes')"));
+    // so is one asked of an object id past the table
+    q.act_who = 1000;
+    OnAction(a, 0, 0, q);
+    OnAction(a, 0, 0, Code("log('no object says yes')"));
     // repeat 2.5 (rounds to 2) of a block; the last action runs once after it
     OnAction(a, 0, 0, Kind(5, "2.5"));
     OnAction(a, 0, 0, Kind(1));
@@ -121,8 +125,8 @@ TEST_F(WorldTest, ActionListsHonourBlocksElseRepeatExitAndNot) {
     OnAction(a, kOther, 4, Code("log('never')"));
     AddRoom("r", {{a, ""}});
     ASSERT_TRUE(Play(0));
-    EXPECT_EQ(Log(), (Lines{"1", "2", "5", "nobody says yes", "again", "again", "last", "last", "last",
-                            "room start", "once"}));
+    EXPECT_EQ(Log(), (Lines{"1", "2", "5", "nobody says yes", "no object says yes", "again", "again", "last",
+                            "last", "last", "room start", "once"}));
 }
 
 TEST_F(WorldTest, TimeLinesAdvanceLoopAndRunBackwards) {
