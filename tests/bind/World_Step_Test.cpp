@@ -150,6 +150,22 @@ TEST_F(WorldTest, TimeLinesAdvanceLoopAndRunBackwards) {
                             "11 b0", "12 m0 100000 0"}));
 }
 
+// A looping line emptied by its own moment, forwards and backwards: the stage
+// must not look for the last moment of an empty line.
+TEST_F(WorldTest, AMomentThatEmptiesItsOwnTimeLine) {
+    int fwd = AddObject("fwd");
+    int back = AddObject("back");
+    int l1 = AddTimeLine("l1", {{0, "log('clear'); timeline_clear(timeline_index)"}});
+    int l2 = AddTimeLine("l2", {{0, "log('moment clear'); timeline_moment_clear(timeline_index, 0)"}});
+    On(fwd, 0, 0, "timeline_index = " + std::to_string(l1) + "; timeline_running = 1; timeline_loop = 1");
+    On(back, 0, 0,
+       "timeline_index = " + std::to_string(l2) +
+           "; timeline_running = 1; timeline_loop = 1; timeline_speed = -1; timeline_position = 0.5");
+    AddRoom("r", {{fwd, ""}, {back, ""}});
+    ASSERT_TRUE(Play(3));
+    EXPECT_EQ(Log(), (Lines{"clear", "moment clear"}));
+}
+
 TEST_F(WorldTest, AlarmsCountDownOnlyForObjectsWithTheEvent) {
     int a = AddObject("a");
     On(a, 0, 0, "alarm[3] = 2; alarm[4] = 0; alarm[12] = 7");
