@@ -110,6 +110,12 @@ void RunOne(const CAction& a, CInstance* self, CInstance* other, RValue& result)
     if (!p) return;
     REventContext& c = EventContext();
     if (a.act_exetype == 1) {
+        // A function action can re-enter events (instance_create): it nests like code.
+        RNestingGuard guard;
+        if (!guard.ok) {
+            RuntimeError(kNestingError, true);
+            return;
+        }
         c.relative = a.act_userelative ? a.act_relative : false;
         RValue args[CAction::kMaxArguments];
         for (int i = 0; i < p->argumentcount; ++i) ArgumentValue(*p, i, self, other, args[i]);

@@ -9,6 +9,8 @@
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
 
@@ -148,6 +150,23 @@ TEST_F(WorldTest, TimeLinesAdvanceLoopAndRunBackwards) {
     ASSERT_TRUE(Play(12));
     EXPECT_EQ(Log(), (Lines{"1 m0 100000 0", "1 f0", "1 f1", "1 f2", "1 b10", "6 m5", "6 b5", "11 m10",
                             "11 b0", "12 m0 100000 0"}));
+}
+
+// A create event whose function action creates its own object would nest
+// without end: it stops with the nesting error, as code recursion does.
+TEST_F(WorldTest, RecursionThroughFunctionActionsStopsWithTheNestingError) {
+    int a = AddObject("a");
+    CAction make;
+    make.act_exetype = 1;
+    ASSERT_TRUE(FindFunction("instance_create", make.act_functionid));
+    make.act_argumentcount = 3;
+    make.act_argstring[0] = "0";
+    make.act_argstring[1] = "0";
+    make.act_argstring[2] = std::to_string(a);
+    OnAction(a, 0, 0, make);
+    AddRoom("r", {{a, ""}});
+    EXPECT_FALSE(Play(1));
+    EXPECT_NE(ErrorLast().find("nested too deeply"), std::string::npos) << ErrorLast();
 }
 
 // A looping line emptied by its own moment, forwards and backwards: the stage
