@@ -256,7 +256,7 @@ bool RunGame() {
     Progress(0, "Loading");
     try {
         if (!OpenAndLoad(file)) return false;
-    } catch (const EStreamRead&) {
+    } catch (const std::exception&) {  // a short read, or sizes no memory can hold
         ShowMessage("Failed to load the game data. File seems corrupted.");
         return false;
     }
