@@ -87,7 +87,6 @@ CWorldDraw g_world;
 // The region is set when a room is entered (GotoRoom).
 void DrawCurrentRoom() {
     DrawRoom();
-    ++Room_Caption().cursor_frame;
 }
 
 }  // namespace

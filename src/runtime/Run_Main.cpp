@@ -337,6 +337,7 @@ void Step() {
     room->ScrollBackground();
     Animate(list);
     ++RunState().stepCounter;
+    ++Room_Caption().cursor_frame;
     in.ClearStepFlags();
 }
 

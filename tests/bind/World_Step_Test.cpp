@@ -320,6 +320,7 @@ TEST_F(WorldTest, RoomLayerViewCaptionAndEngineVariables) {
     EXPECT_EQ(Log(), (Lines{"0 1 1", "4 2.25 256 0.30 0 0", "0", "10 12.50 1 -2 100001 0", "1", "3",
                             "0 1 L: Score:  2 0 1 0", "5 Level L:3", "7 Level L:3"}));
     EXPECT_EQ(Room_Caption().cursor_sprite, 2);
+    EXPECT_EQ(Room_Caption().cursor_frame, 2);  // one per step; entering the room drew once more
     Room_Caption() = RCaptionState();
 }
 
