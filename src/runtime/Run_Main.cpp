@@ -9,6 +9,7 @@
 // [SECTION] Script functions
 #include "runtime/Run_Main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -108,6 +109,15 @@ void Wait(int64_t us) {
     const int64_t start = Now(), deadline = start + us;
     if (us >= 2000) platform::ClockSleep((us - 1000) / 1000 * 1000);
     for (int64_t t = Now(); t < deadline && t >= start; t = Now()) PumpMessages();
+}
+
+void SleepPumping(int64_t us) {
+    constexpr int64_t kSlice = 10000;  // the window never waits longer than this for an answer
+    const int64_t start = Now(), deadline = start + us;
+    for (int64_t t = start; t < deadline && t >= start; t = Now()) {
+        platform::ClockSleep(std::min(deadline - t, kSlice));
+        PumpMessages();
+    }
 }
 
 //-----------------------------------------------------------------------------

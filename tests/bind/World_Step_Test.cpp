@@ -169,6 +169,20 @@ TEST_F(WorldTest, RecursionThroughFunctionActionsStopsWithTheNestingError) {
     EXPECT_NE(ErrorLast().find("nested too deeply"), std::string::npos) << ErrorLast();
 }
 
+// sleep answers window messages while it waits.
+TEST_F(WorldTest, SleepKeepsTheWindowAnswering) {
+    static int pumped = 0;
+    pumped = 0;
+    WorldHooks().pumpMessages = [] { ++pumped; };
+    int a = AddObject("a");
+    On(a, 0, 0, "sleep(50)");
+    AddRoom("r", {{a, ""}});
+    const bool played = Play(0);
+    WorldHooks().pumpMessages = nullptr;
+    ASSERT_TRUE(played);
+    EXPECT_GE(pumped, 4);  // 50 ms in slices of at most 10 ms
+}
+
 // A looping line emptied by its own moment, forwards and backwards: the stage
 // must not look for the last moment of an empty line.
 TEST_F(WorldTest, AMomentThatEmptiesItsOwnTimeLine) {
