@@ -155,7 +155,7 @@ static std::vector<uint8_t> Inflate(const uint8_t* src, size_t len, size_t limit
     }
     size_t produced = z.total_out;
     inflateEnd(&z);
-    if (rc != Z_STREAM_END) throw EStreamRead("Stream read error");
+    if (rc != Z_STREAM_END || produced > limit) throw EStreamRead("Stream read error");
     out.resize(produced);
     return out;
 }
