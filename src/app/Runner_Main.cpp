@@ -258,7 +258,7 @@ bool RunGame() {
     Progress(0, "Loading");
     try {
         if (!OpenAndLoad(file)) return false;
-    } catch (const EStreamRead&) {
+    } catch (const std::exception&) {  // a short read, or sizes no memory can hold
         ShowMessage("Failed to load the game data. File seems corrupted.");
         return false;
     }
@@ -314,6 +314,8 @@ int RunnerMain(int argc, char** argv) {
     Platform_SetHeadless(g_RunnerOptions.headless);
     InstallMessageBox();
     ErrorHooks().showErrorForm = Dialog_ShowErrorForm;
+    ErrorHooks().trace = Trace;
+    ErrorHooks().clearInput = io_clear;  // a key held through the message is not seen as still down
     if (g_RunnerOptions.listFunctions) {
         RegisterUnits();
         PrintFunctionTable(std::cout);
@@ -347,6 +349,7 @@ int RunnerMain(int argc, char** argv) {
     bool ok = RunGuarded(unexpected);
     FreeAllExternals();
     HideLoadForm();
+    RemoveDataFiles();  // the included files this run exported and marked for removal
     Free_Graphics();
     RemoveTempFolder();
     if (!ok) return kExitLoadFailed;

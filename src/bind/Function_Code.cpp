@@ -17,6 +17,7 @@
 #include "library/Function_Filename.h"
 #include "platform/Clock.h"
 #include "platform/Platform_Process.h"
+#include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
 #include "script/Code_Main.h"
@@ -95,7 +96,7 @@ void ExecuteText(const std::string& text, const char* heading, CInstance* self, 
 //-----------------------------------------------------------------------------
 namespace {
 void (*g_debugMessage)(const std::string&) = nullptr;
-void (*g_sleep)(int64_t) = platform::ClockSleep;
+void (*g_sleep)(int64_t) = SleepPumping;
 
 // The routine's address in the running program identifies a built-in; scripts and
 // extension functions have none, so only the built-in table is searched.
@@ -112,7 +113,7 @@ void SetDebugMessageRoutine(void (*routine)(const std::string&)) {
     g_debugMessage = routine;
 }
 void SetSleepRoutine(void (*routine)(int64_t)) {
-    g_sleep = routine ? routine : platform::ClockSleep;
+    g_sleep = routine ? routine : SleepPumping;
 }
 
 //-----------------------------------------------------------------------------

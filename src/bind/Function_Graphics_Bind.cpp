@@ -1,10 +1,10 @@
 // Function_Graphics_Bind: the display, screen, drawing-state, texture and
 // colour built-ins whose routines are in src/graphics.
 //
-// Rows are in registration order. set_automatic_draw, screen_redraw,
-// draw_getpixel, sprite_get_texture and background_get_texture sit between
-// these rows in the full table; they need the main loop, room drawing with its
-// views, and the sprite and background tables, and are registered with those.
+// Rows are in registration order. screen_redraw, draw_getpixel,
+// sprite_get_texture and background_get_texture sit between these rows in the
+// full table; they need room drawing with its views, and the sprite and
+// background tables, and are registered with those.
 #include "bind/Function_Graphics_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
@@ -13,9 +13,15 @@
 #include "core/Graphics_Color.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Texture.h"
+#include "library/Function_Filename.h"
+#include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
 
 namespace {
+// The main loop draws the room at the end of each step only while this is on.
+void SetAutomaticDraw(bool on) {
+    RunState().automaticDraw = on;
+}
 // display_reset takes an optional multisample level.
 void F_DisplayReset(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
     display_reset(argc > 0 ? args[0].val : 0.0);
@@ -26,10 +32,10 @@ void ReportScreenSave(const char* error) {
     if (error) RuntimeError(error, false);
 }
 void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    ReportScreenSave(screen_save(ArgAt(argc, args, 0).str));
+    ReportScreenSave(screen_save(MapGamePath(ArgAt(argc, args, 0).str)));
 }
 void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    ReportScreenSave(screen_save_part(ArgAt(argc, args, 0).str, ArgInt(ArgAt(argc, args, 1)),
+    ReportScreenSave(screen_save_part(MapGamePath(ArgAt(argc, args, 0).str), ArgInt(ArgAt(argc, args, 1)),
                                       ArgInt(ArgAt(argc, args, 2)), ArgInt(ArgAt(argc, args, 3)),
                                       ArgInt(ArgAt(argc, args, 4))));
 }
@@ -52,8 +58,8 @@ void RegisterGraphicsFunctions() {
         {"display_mouse_set", Bind<display_mouse_set>, 2},
         {"set_synchronization", Bind<set_synchronization>, 1},
     });
-    // set_automatic_draw belongs to the main loop; screen_redraw to room drawing.
-    RegisterScreenRedrawFunction();
+    AddFunctions({{"set_automatic_draw", Bind<SetAutomaticDraw>, 1}});
+    RegisterScreenRedrawFunction();  // with room drawing
     AddFunctions({
         {"screen_refresh", Bind<screen_refresh>, 0},
         {"screen_wait_vsync", Bind<screen_wait_vsync>, 0},

@@ -13,6 +13,7 @@
 #include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Text_Bind.h"
+#include "bind/Function_Tile_Bind.h"
 #include "bind/Function_Window_Bind.h"
 #include "script/Code_Function.h"
 
@@ -26,6 +27,8 @@ void RegisterAllFunctions() {
     RegisterSpriteDrawFunctions();
     RegisterWindowFunctions();
     RegisterTextFunctions();
+    // (text and surfaces, not yet, come before the tiles.)
+    RegisterTileFunctions();
     // 209-337 action library: not yet.
     // 338-408
     RegisterTypeFunctions();

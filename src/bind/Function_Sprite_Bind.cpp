@@ -17,6 +17,7 @@
 #include "data/Room_Class.h"
 #include "graphics/Graphics_Image_Prep.h"
 #include "graphics/Graphics_Main.h"
+#include "library/Function_Filename.h"
 #include "runtime/Room_Draw.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
@@ -38,6 +39,10 @@ bool Bool(int argc, RArgs a, int i) {
 }
 const std::string& Text(int argc, RArgs a, int i) {
     return ArgAt(argc, a, i).str;
+}
+// A file name argument, mapped from the game's form to this system's (as the file functions do).
+std::string FileName(int argc, RArgs a, int i) {
+    return MapGamePath(Text(argc, a, i));
 }
 
 SurfaceCaptureHook g_surface_capture = nullptr;
@@ -112,9 +117,10 @@ RDrawInstance SelfFields(CInstance* self) {
     return w && self ? w->Fields(self) : RDrawInstance();
 }
 
-// A subimg below 0 is the calling instance's current frame.
+// A subimg is rounded to the nearest frame; below 0 it is the calling
+// instance's current frame, rounded down.
 int Subimg(CInstance* self, double subimg) {
-    if (subimg >= 0) return int(std::floor(subimg));
+    if (subimg >= 0) return RoundInt(subimg);
     return int(std::floor(SelfFields(self).image_index));
 }
 
@@ -402,7 +408,7 @@ void F_SpriteAddFromSurface(RValue&, CInstance*, CInstance*, int argc, RArgs a) 
 }
 
 void F_SpriteAdd(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    const std::string& fname = Text(argc, a, 0);
+    const std::string fname = FileName(argc, a, 0);
     r.SetReal(TableAdd(Sprites(), "sprite", [&](CSprite& s) {
         return s.LoadFromFile(fname, Int(argc, a, 1), Bool(argc, a, 2), Bool(argc, a, 3), Int(argc, a, 4),
                               Int(argc, a, 5));
@@ -413,18 +419,18 @@ const char kReplaceSprite[] = "Trying to replace non-existing sprite.";
 
 void F_SpriteReplace(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     if (CSprite* s = NeedSprite(Int(argc, a, 0), kReplaceSprite))
-        SetBool(r, s->LoadFromFile(Text(argc, a, 1), Int(argc, a, 2), Bool(argc, a, 3), Bool(argc, a, 4),
+        SetBool(r, s->LoadFromFile(FileName(argc, a, 1), Int(argc, a, 2), Bool(argc, a, 3), Bool(argc, a, 4),
                                    Int(argc, a, 5), Int(argc, a, 6)));
 }
 
 void F_SpriteAddSprite(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    const std::string& fname = Text(argc, a, 0);
+    const std::string fname = FileName(argc, a, 0);
     r.SetReal(TableAdd(Sprites(), "sprite", [&](CSprite& s) { return s.LoadFromSpriteFile(fname); }));
 }
 
 void F_SpriteReplaceSprite(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     if (CSprite* s = NeedSprite(Int(argc, a, 0), kReplaceSprite)) {
-        const bool ok = s->LoadFromSpriteFile(Text(argc, a, 1));
+        const bool ok = s->LoadFromSpriteFile(FileName(argc, a, 1));
         if (!ok) s->Clear();
         SetBool(r, ok);
     }
@@ -466,7 +472,7 @@ const CSprite* SpriteToSave(int argc, RArgs a, const std::string& fname) {
 }
 
 void F_SpriteSave(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
-    const std::string& fname = Text(argc, a, 2);
+    const std::string fname = FileName(argc, a, 2);
     const CSprite* s = SpriteToSave(argc, a, fname);
     if (!s) return;
     if (auto frame = s->GetBitmap(Int(argc, a, 1)))
@@ -474,7 +480,7 @@ void F_SpriteSave(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
 }
 
 void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
-    const std::string& fname = Text(argc, a, 1);
+    const std::string fname = FileName(argc, a, 1);
     const CSprite* s = SpriteToSave(argc, a, fname);
     if (!s || s->i_numb <= 0) return;
     const int w = s->GetWidth(), h = s->GetHeight();
@@ -555,14 +561,14 @@ void F_BackgroundCreateGradient(RValue& r, CInstance*, CInstance*, int argc, RAr
 }
 
 void F_BackgroundAdd(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    const std::string& fname = Text(argc, a, 0);
+    const std::string fname = FileName(argc, a, 0);
     r.SetReal(TableAdd(Backgrounds(), "background", [&](CBackground& b) {
         return b.LoadFromFile(fname, Bool(argc, a, 1), Bool(argc, a, 2));
     }));
 }
 
 void F_BackgroundAddBackground(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
-    const std::string& fname = Text(argc, a, 0);
+    const std::string fname = FileName(argc, a, 0);
     r.SetReal(TableAdd(Backgrounds(), "background",
                        [&](CBackground& b) { return b.LoadFromBackgroundFile(fname); }));
 }
@@ -571,12 +577,12 @@ const char kReplaceBackground[] = "Trying to replace non-existing background.";
 
 void F_BackgroundReplace(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     if (CBackground* b = NeedBackground(Int(argc, a, 0), kReplaceBackground))
-        SetBool(r, b->LoadFromFile(Text(argc, a, 1), Bool(argc, a, 2), Bool(argc, a, 3)));
+        SetBool(r, b->LoadFromFile(FileName(argc, a, 1), Bool(argc, a, 2), Bool(argc, a, 3)));
 }
 
 void F_BackgroundReplaceBackground(RValue& r, CInstance*, CInstance*, int argc, RArgs a) {
     if (CBackground* b = NeedBackground(Int(argc, a, 0), kReplaceBackground)) {
-        const bool ok = b->LoadFromBackgroundFile(Text(argc, a, 1));
+        const bool ok = b->LoadFromBackgroundFile(FileName(argc, a, 1));
         if (!ok) b->Clear();
         SetBool(r, ok);
     }
@@ -603,7 +609,7 @@ void F_BackgroundAssign(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
 void F_BackgroundSave(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
     const CBackground* b = NeedBackground(Int(argc, a, 0), "Trying to save non-existing background bitmap.");
     if (!b) return;
-    const std::string& fname = Text(argc, a, 1);
+    const std::string fname = FileName(argc, a, 1);
     if (fname.empty()) {
         RuntimeError("Trying to save background bitmap to empty image file name.", false);
         return;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "script/Code_Function.h"
+#include "script/Code_Operator.h"  // kMaxTextBytes
 
 // Short names for the parameters of routines written inline in a table:
 // [](RValue& r, RInst self, RInst other, int argc, RArgs a) { ... }
@@ -52,8 +53,6 @@ void FunctionError(std::string_view name);
 // and leaves the result at real 0.
 void SetFinite(RValue& result, double v, std::string_view name);
 
-// Largest text (in bytes) a library function builds.
-constexpr uint64_t kMaxTextBytes = uint64_t(1) << 28;
 // False (after FunctionError(name)) when a text of `bytes` bytes would be too large.
 bool CheckTextSize(double bytes, std::string_view name);
 

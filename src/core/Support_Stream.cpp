@@ -133,19 +133,21 @@ std::unique_ptr<CStream> CStream::ReadStream() {
     return out;
 }
 
-// Inflates one complete zlib stream; anything else (bad header, bad data, bad
-// Adler-32, trailing truncation) is a corrupt stream.
-static std::vector<uint8_t> Inflate(const uint8_t* src, size_t len) {
+// Inflates one complete zlib stream of at most `limit` bytes; anything else (bad
+// header, bad data, bad Adler-32, trailing truncation, more output) is a corrupt
+// stream.
+static std::vector<uint8_t> Inflate(const uint8_t* src, size_t len, size_t limit) {
     std::vector<uint8_t> out;
     if (len == 0) return out;
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw EStreamRead("Stream read error");
     z.next_in = const_cast<Bytef*>(src);
     z.avail_in = uInt(len);
-    out.resize(len < (1u << 20) ? len * 4 + 64 : len * 2);
+    out.resize(std::min(len < (1u << 20) ? len * 4 + 64 : len * 2, limit + 1));
     int rc = Z_OK;
     while (rc == Z_OK) {
-        if (z.total_out == out.size()) out.resize(out.size() * 2);
+        if (z.total_out > limit) break;
+        if (z.total_out == out.size()) out.resize(std::min(out.size() * 2, limit + 1));
         z.next_out = out.data() + z.total_out;
         z.avail_out = uInt(std::min<size_t>(out.size() - z.total_out, 1u << 30));
         rc = inflate(&z, Z_NO_FLUSH);
@@ -153,14 +155,14 @@ static std::vector<uint8_t> Inflate(const uint8_t* src, size_t len) {
     }
     size_t produced = z.total_out;
     inflateEnd(&z);
-    if (rc != Z_STREAM_END) throw EStreamRead("Stream read error");
+    if (rc != Z_STREAM_END || produced > limit) throw EStreamRead("Stream read error");
     out.resize(produced);
     return out;
 }
 
-std::unique_ptr<CStream> CStream::ReadStreamC() {
+std::unique_ptr<CStream> CStream::ReadStreamC(size_t limit) {
     size_t len = ReadBlockLength(*this);
-    auto out = std::make_unique<CStream>(Inflate(m_data.data() + m_pos, len));
+    auto out = std::make_unique<CStream>(Inflate(m_data.data() + m_pos, len, limit));
     m_pos += len;
     return out;
 }

@@ -41,13 +41,17 @@ class CStream {
     bool LoadFromFile(const std::string& path);  // whole file, position 0; false on failure
     bool SaveToFile(const std::string& path) const;
 
+    // No stored block inflates to more than this (the largest images stay well below).
+    static constexpr size_t kMaxInflatedBytes = size_t(512) << 20;
+
     // Typed readers (throw EStreamRead on a short read)
     int32_t ReadInteger();
     double ReadReal();
-    bool ReadBoolean();                       // true when the stored integer is > 0
-    std::string ReadString();                 // UTF-8; a length <= 0 is the empty string
-    std::unique_ptr<CStream> ReadStream();    // plain block
-    std::unique_ptr<CStream> ReadStreamC();   // zlib block
+    bool ReadBoolean();                     // true when the stored integer is > 0
+    std::string ReadString();               // UTF-8; a length <= 0 is the empty string
+    std::unique_ptr<CStream> ReadStream();  // plain block
+    // zlib block; one that inflates past `limit` bytes is a corrupt stream.
+    std::unique_ptr<CStream> ReadStreamC(size_t limit = kMaxInflatedBytes);
     std::unique_ptr<CStream> ReadStreamE();   // scrambled block
     std::unique_ptr<TBitmap32> ReadBitmap();  // null when absent or undecodable; consumed either way
 

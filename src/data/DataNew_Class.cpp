@@ -138,18 +138,23 @@ std::optional<std::string> CDataFile::TargetPath(bool reportRefusal) const {
 bool CDataFile::Prepare() {
     if (!s_exists) return false;
     if (s_exportaction == 0) return true;
+    s_written = Export();
+    if (s_freedata) Discard();  // whatever the export gave
+    return s_written;
+}
+
+bool CDataFile::Export() const {
     auto path = TargetPath(true);
     if (!path) return false;
     std::error_code ec;
     if (s_exportaction == 1) fs::create_directories(TempFolder(), ec);
     if (s_exportaction == 3 && !s_exportdir.empty()) fs::create_directories(LocalPath(s_exportdir), ec);
-    bool ok = ExportIt(*path);
-    if (s_freedata) Discard();
-    return ok;
+    return ExportIt(*path);
 }
 
 void CDataFile::Remove() const {
-    if (!s_removeend || s_exportaction == 0) return;
+    // Only a file this run wrote: one that was there before is the player's.
+    if (!s_removeend || s_exportaction == 0 || !s_written) return;
     auto path = TargetPath(false);
     if (!path) return;
     std::error_code ec;

@@ -88,12 +88,16 @@ class CDataFile {
     bool ExportIt(const std::string& path) const;
     // Exports according to s_exportaction, then drops the data when s_freedata.
     bool Prepare();
-    // Deletes the exported file at the end of the game when s_removeend.
+    // Deletes the exported file at the end of the game when s_removeend and
+    // Prepare wrote it.
     void Remove() const;
     // Drops the data from memory.
     void Discard();
 
   private:
+    bool s_written = false;  // Prepare wrote the file (not stored)
+
+    bool Export() const;
     // The file the export action names, or nothing when it may not be used.
     std::optional<std::string> TargetPath(bool reportRefusal) const;
 };

@@ -206,9 +206,10 @@ bool Present() {
         g_dev.swap_interval = interval;
     }
     const RRegionRect r = GR_D3D_Region_Rect();
+    // Scaling smooths only with interpolation on: pixel art stays sharp otherwise.
     const bool scaled = r.width != g_dev.screen_w || r.height != g_dev.screen_h;
     return g_dev.device->Present(0, 0, g_dev.screen_w, g_dev.screen_h, r.left, r.top, r.width, r.height,
-                                 scaled);
+                                 scaled && g_set.interpolation);
 }
 }  // namespace
 

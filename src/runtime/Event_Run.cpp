@@ -110,6 +110,12 @@ void RunOne(const CAction& a, CInstance* self, CInstance* other, RValue& result)
     if (!p) return;
     REventContext& c = EventContext();
     if (a.act_exetype == 1) {
+        // A function action can re-enter events (instance_create): it nests like code.
+        RNestingGuard guard;
+        if (!guard.ok) {
+            RuntimeError(kNestingError, true);
+            return;
+        }
         c.relative = a.act_userelative ? a.act_relative : false;
         RValue args[CAction::kMaxArguments];
         for (int i = 0; i < p->argumentcount; ++i) ArgumentValue(*p, i, self, other, args[i]);
@@ -180,7 +186,8 @@ struct RListRun {
     bool Ask(const CAction& act) const {
         if (!act.act_useapplyto || act.act_who == TARGET_SELF) return Answer(act, self, other);
         if (act.act_who == TARGET_OTHER) return Answer(act, other, self);
-        if (act.act_who < 0 || act.act_who >= GameData().objects.Count()) return false;
+        if (act.act_who < 0) return false;
+        if (act.act_who >= GameData().objects.Count()) return true;  // no instances
         CInstanceList& list = Instances::Current();
         for (int j = 0, m = list.ObjNumberRecursive(act.act_who); j < m; ++j) {
             CInstance* inst = list.ObjInstanceRecursive(act.act_who, j);

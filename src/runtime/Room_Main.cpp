@@ -9,6 +9,7 @@
 
 #include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Input.h"
 #include "runtime/Run_Main.h"
@@ -143,6 +144,7 @@ void GotoRoom(int32_t index, bool gameStart) {
     SetCurrent(index);
     CLiveRoom& room = *CurrentRoom();
     const int own = room.r_inst.Count();
+    Room_Set_Region();  // before any code of the room runs, so it sees the room's region
 
     for (auto& c : l.carried) {
         for (int i = 0; i < room.r_inst.Count(); ++i)

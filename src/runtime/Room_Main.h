@@ -24,7 +24,29 @@ class CLiveRoom : public CRoom {
     void AssignTemplate(const CRoom& room);
     // Every layer moves by its speed (once per step).
     void ScrollBackground();
+
+    // Tiles, by index into r_tile; depths compare exactly (Room_Tiles.cpp).
+    // AddTile gives the tile the next tile id and returns its index.
+    int32_t AddTile(const RTile& tile);
+    void ClearTiles();
+    int32_t FindTile(int32_t id);  // index or -1
+    // Foreground: depth < 0, background: depth >= 0; the right and bottom edges are outside.
+    int32_t FindTileAt(double x, double y, bool foreground) const;
+    void DeleteTile(int32_t index);
+    // Both edges inside; foreground: depth <= 0, background: depth >= 0.
+    void DeleteTilesAt(double x, double y, bool foreground);
+    // The layer operations act on every tile whose depth equals `depth`.
+    void HideTilesDepth(double depth);
+    void ShowTilesDepth(double depth);
+    void DeleteTilesDepth(double depth);
+    void ShiftTilesDepth(double depth, double dx, double dy);
+    int32_t FindTileAtDepth(double depth, double x, double y) const;
+    void DeleteTilesAtDepth(double depth, double x, double y);
+    void ChangeTilesDepth(double depth, double newDepth);
 };
+
+// The last tile id given; set from the game data at load, kept across restarts.
+int32_t& LastTileId();
 
 // The current room, or null between rooms.
 CLiveRoom* CurrentRoom();

@@ -83,17 +83,10 @@ class CWorldDraw : public IRoomDrawWorld {
 };
 
 CWorldDraw g_world;
-const CRoom* g_regionRoom = nullptr;
 
-// The region follows the room being drawn: it is set again whenever a new room is drawn first.
+// The region is set when a room is entered (GotoRoom).
 void DrawCurrentRoom() {
-    const CRoom* room = ::CurrentRoom();
-    if (room != g_regionRoom) {
-        g_regionRoom = room;
-        if (room) Room_Set_Region();
-    }
     DrawRoom();
-    ++Room_Caption().cursor_frame;
 }
 
 }  // namespace

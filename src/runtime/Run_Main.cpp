@@ -9,11 +9,13 @@
 // [SECTION] Script functions
 #include "runtime/Run_Main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "core/Function_Random.h"
 #include "data/DataNew_Main.h"
+#include "graphics/Graphics_Window.h"
 #include "library/Support_Data_Structures.h"
 #include "platform/Clock.h"
 #include "runtime/Event_Run.h"
@@ -108,6 +110,15 @@ void Wait(int64_t us) {
     const int64_t start = Now(), deadline = start + us;
     if (us >= 2000) platform::ClockSleep((us - 1000) / 1000 * 1000);
     for (int64_t t = Now(); t < deadline && t >= start; t = Now()) PumpMessages();
+}
+
+void SleepPumping(int64_t us) {
+    constexpr int64_t kSlice = 10000;  // the window never waits longer than this for an answer
+    const int64_t start = Now(), deadline = start + us;
+    for (int64_t t = start; t < deadline && t >= start; t = Now()) {
+        platform::ClockSleep(std::min(deadline - t, kSlice));
+        PumpMessages();
+    }
 }
 
 //-----------------------------------------------------------------------------
@@ -282,9 +293,14 @@ void FunctionKeys() {
     } else if (s.opt_keyEsc && key == 27) {
         in.lastKey = 0;
         g_RoomChangeCode = ROOM_CHANGE_END;
-    } else if ((s.opt_keyF4 && key == 115) || (s.opt_keyF5F6 && (key == 116 || key == 117)) ||
-               (s.opt_keyF9 && key == 120)) {
-        in.lastKey = 0;  // full screen, saved games and screenshots come with their subsystems
+    } else if (s.opt_keyF4 && key == 115) {
+        in.lastKey = 0;
+        Window_Toggle_Fullscreen();
+    } else if (s.opt_keyF5F6 && (key == 116 || key == 117)) {
+        in.lastKey = 0;  // saved games come with their subsystem
+    } else if (s.opt_keyF9 && key == 120) {
+        in.lastKey = 0;
+        Screenshot_Save();
     }
 }
 }  // namespace
@@ -332,6 +348,7 @@ void Step() {
     room->ScrollBackground();
     Animate(list);
     ++RunState().stepCounter;
+    ++Room_Caption().cursor_frame;
     in.ClearStepFlags();
 }
 
@@ -374,6 +391,7 @@ bool StartGame() {
     RunLibraryInitCode();
     if (ErrorTerminating()) return false;
     if (!InitPackages()) return false;
+    Window_Game_Start_Cursor(GameData().settings.opt_showcursor);
     ResetLiveRooms();
     // A game without a playable first room would only spin: it ends at once.
     if (GameData().roomOrder.empty() || !GameData().rooms.Exists(GameData().roomOrder.front())) {
@@ -389,6 +407,7 @@ void EndGame() {
     FreeLiveRooms();
     FinalPackages();
     DS_ClearAll();  // a restart starts without data structures
+    Window_Game_Start_Cursor(true);
 }
 
 void HandleRoomChange() {
@@ -467,6 +486,7 @@ bool PlayGame() {
         run.running = true;
         run.endedByFatal = false;
         Instances::LastInstanceId() = GameData().lastInstanceId;
+        LastTileId() = GameData().lastTileId;
         g_RoomChangeCode = ROOM_CHANGE_NONE;
         if (!StartGame()) {
             run.endedByFatal = ErrorTerminating() || g_RoomChangeCode == ROOM_CHANGE_FATAL;

@@ -69,6 +69,8 @@ void HandleRoomChange();
 // The clock in microseconds, and the wait that keeps the room speed.
 int64_t Now();
 void Wait(int64_t us);
+// sleep: waits in short slices, answering window messages between them.
+void SleepPumping(int64_t us);
 
 // game_end, game_restart, game_load: the request takes effect after the step.
 void GameEnd();

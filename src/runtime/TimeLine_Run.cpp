@@ -110,6 +110,17 @@ bool PrepareTriggers() {
 //-----------------------------------------------------------------------------
 // [SECTION] Step stages
 //-----------------------------------------------------------------------------
+namespace {
+// The step of a line's last moment, read afresh: the moments just run may have
+// emptied or deleted the line. False when it has no moment.
+bool LastStep(int32_t timeline, int32_t& step) {
+    const CTimeLine* t = GameData().timelines.Get(timeline);
+    if (!t || t->s_step.empty()) return false;
+    step = t->s_step.back();
+    return true;
+}
+}  // namespace
+
 void TimeLineStage() {
     CInstanceList& list = Instances::Current();
     for (int i = 0; i < list.Count() && !RoomChangePending(); ++i) {
@@ -126,15 +137,17 @@ void TimeLineStage() {
             inst->i_timelineposition += speed;
             int e = FindLarger(*t, inst->i_timelineposition);
             for (int m = b; m < e; ++m) RunMoment(inst, index, m);
-            if (inst->i_timelineloop && t->s_step.back() < inst->i_timelineposition)
+            int32_t last = 0;
+            if (inst->i_timelineloop && LastStep(index, last) && last < inst->i_timelineposition)
                 inst->i_timelineposition = 0;
         } else {
             int b = FindSmaller(*t, inst->i_timelineposition);
             inst->i_timelineposition += speed;
             int e = FindSmaller(*t, inst->i_timelineposition);
             for (int m = b; m > e; --m) RunMoment(inst, index, m);
-            if (inst->i_timelineloop && inst->i_timelineposition < 0)
-                inst->i_timelineposition = t->s_step.back();
+            int32_t last = 0;
+            if (inst->i_timelineloop && inst->i_timelineposition < 0 && LastStep(index, last))
+                inst->i_timelineposition = last;
         }
     }
 }

@@ -29,6 +29,24 @@
 // [SECTION] Context, locals pool, depth guard
 //-----------------------------------------------------------------------------
 namespace {
+// Nesting of ExecuteCode calls (script calls, code run by built-ins) and of
+// function actions, and the stack address of the outermost one.
+int g_depth = 0;
+const char* g_stackBase = nullptr;
+}  // namespace
+
+RNestingGuard::RNestingGuard() {
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (g_depth == 0) g_stackBase = here;
+    ok = g_depth < kMaxCallDepth && g_stackBase - here < kMaxStackBytes;
+    ++g_depth;
+}
+
+RNestingGuard::~RNestingGuard() {
+    --g_depth;
+}
+
+namespace {
 struct RExecContext {
     CInstance* self;
     CInstance* other;
@@ -56,22 +74,6 @@ void ReleaseLocals(CVariableList* l) {
     l->Clear();
     LocalsPool().emplace_back(l);
 }
-
-// Nesting of ExecuteCode calls (script calls, code run by built-ins) and the
-// stack address of the outermost one.
-int g_depth = 0;
-const char* g_stackBase = nullptr;
-
-struct RDepthGuard {
-    bool ok;
-    RDepthGuard() {
-        const char* here = static_cast<const char*>(__builtin_frame_address(0));
-        if (g_depth == 0) g_stackBase = here;
-        ok = g_depth < kMaxCallDepth && g_stackBase - here < kMaxStackBytes;
-        ++g_depth;
-    }
-    ~RDepthGuard() { --g_depth; }
-};
 
 int Fail(const RExecContext& c, int32_t position, const std::string& message) {
     CodeError(c.code, position, message);
@@ -987,9 +989,9 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& result)
         CodeError(code, 1, "Internal Error: Executing code for nil instance.");
         return false;
     }
-    RDepthGuard guard;
+    RNestingGuard guard;
     if (!guard.ok) {
-        CodeError(code, 1, "Stack overflow: code is nested too deeply.");
+        CodeError(code, 1, kNestingError);
         return false;
     }
     RExecContext c{self, other, nullptr, code};

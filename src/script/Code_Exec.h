@@ -29,3 +29,14 @@ bool EvaluateBinary(const CCode* code, int32_t position, int32_t op, const RValu
 // Nesting limits of execution: script calls, and bytes of machine stack.
 constexpr int kMaxCallDepth = 4000;
 constexpr long kMaxStackBytes = 3 * 1024 * 1024;
+constexpr char kNestingError[] = "Stack overflow: code is nested too deeply.";
+
+// One level of nesting (code run, a script call, a function action); `ok` is
+// false past the limits, and the caller then stops with kNestingError.
+struct RNestingGuard {
+    bool ok;
+    RNestingGuard();
+    ~RNestingGuard();
+    RNestingGuard(const RNestingGuard&) = delete;
+    RNestingGuard& operator=(const RNestingGuard&) = delete;
+};

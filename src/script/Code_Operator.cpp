@@ -92,10 +92,10 @@ bool EvaluateBinary(const CCode* code, int32_t position, int32_t op, const RValu
     if (op == SYM_STAR && left.IsReal() && right.IsString()) {
         int64_t n = RoundInt64(left.val);
         std::string s;
-        if (n > 0) {
-            // Bound the text before building it: a huge count is a script fault,
-            // not a reason to exhaust memory.
-            if (!right.str.empty() && static_cast<uint64_t>(n) > (uint64_t{1} << 30) / right.str.size())
+        if (n > 0 && !right.str.empty()) {
+            // Bound the text before building it (folding included): a huge count
+            // is a script fault, not a reason to exhaust memory.
+            if (static_cast<uint64_t>(n) > kMaxTextBytes / right.str.size())
                 return Fail(code, position, "String too long.");
             s.reserve(static_cast<size_t>(n) * right.str.size());
             for (int64_t i = 0; i < n; ++i) s += right.str;

@@ -8,6 +8,10 @@
 #include "core/Code_Value.h"
 #include "script/Code_Main.h"
 
+// Largest text (in bytes) an operator or a library function builds; a longer
+// one is refused with an error, never built.
+constexpr uint64_t kMaxTextBytes = uint64_t(1) << 28;
+
 namespace operators {
 constexpr double kEpsilon = 1e-13;
 

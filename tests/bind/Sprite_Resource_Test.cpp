@@ -278,7 +278,7 @@ TEST_F(SpriteResourceTest, SpriteAndBackgroundFiles) {
     EXPECT_GE(Call("background_get_texture", {N(b)}).val, 0);
 }
 
-TEST_F(SpriteResourceTest, NegativeSubimgIsTheInstancesFrame) {
+TEST_F(SpriteResourceTest, SubimgRoundsAndBelowZeroIsTheInstancesFrame) {
     auto s = std::make_unique<CSprite>();
     for (uint32_t c : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}) {
         s->i_bitmap.push_back(std::make_unique<TBitmap32>(2, 2));
@@ -297,10 +297,19 @@ TEST_F(SpriteResourceTest, NegativeSubimgIsTheInstancesFrame) {
     Call("draw_sprite", {N(0), N(-1), N(0), N(0)}, self);
     Call("draw_sprite", {N(0), N(5), N(4), N(0)}, self);  // 5 wraps to frame 2
     Call("draw_self", {}, self);
+    // An explicit subimg is rounded (ties to even), not cut.
+    const struct {
+        double subimg;
+        int x;
+        uint32_t color;
+    } rounded[] = {
+        {0.6, 20, 0xFF00FF00u}, {0.4, 24, 0xFFFF0000u}, {1.5, 28, 0xFF0000FFu}, {2.5, 32, 0xFF0000FFu}};
+    for (const auto& c : rounded) Call("draw_sprite", {N(0), N(c.subimg), N(c.x), N(0)}, self);
     auto shot = Shot();
     EXPECT_EQ(shot->GetPixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(shot->GetPixel(4, 0), 0xFF0000FFu);
     EXPECT_EQ(shot->GetPixel(10, 10), 0xFF0000FFu);
+    for (const auto& c : rounded) EXPECT_EQ(shot->GetPixel(c.x, 0), c.color) << c.subimg;
     EXPECT_EQ(Call("sprite_get_texture", {N(0), N(-1)}, self).val, GameData().sprites.Get(0)->i_tex[2]);
 }
 

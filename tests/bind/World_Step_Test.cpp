@@ -9,6 +9,8 @@
 #include "runtime/Room_Draw.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
+#include "script/Code_Error.h"
+#include "script/Code_Function.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Lists.h"
 
@@ -104,6 +106,10 @@ TEST_F(WorldTest, ActionListsHonourBlocksElseRepeatExitAndNot) {
     q.act_who = nobody;
     OnAction(a, 0, 0, q);
     OnAction(a, 0, 0, Code("log('nobody says yes')"));
+    // so is one asked of an object id past the table
+    q.act_who = 1000;
+    OnAction(a, 0, 0, q);
+    OnAction(a, 0, 0, Code("log('no object says yes')"));
     // repeat 2.5 (rounds to 2) of a block; the last action runs once after it
     OnAction(a, 0, 0, Kind(5, "2.5"));
     OnAction(a, 0, 0, Kind(1));
@@ -121,8 +127,8 @@ TEST_F(WorldTest, ActionListsHonourBlocksElseRepeatExitAndNot) {
     OnAction(a, kOther, 4, Code("log('never')"));
     AddRoom("r", {{a, ""}});
     ASSERT_TRUE(Play(0));
-    EXPECT_EQ(Log(), (Lines{"1", "2", "5", "nobody says yes", "again", "again", "last", "last", "last",
-                            "room start", "once"}));
+    EXPECT_EQ(Log(), (Lines{"1", "2", "5", "nobody says yes", "no object says yes", "again", "again", "last",
+                            "last", "last", "room start", "once"}));
 }
 
 TEST_F(WorldTest, TimeLinesAdvanceLoopAndRunBackwards) {
@@ -144,6 +150,53 @@ TEST_F(WorldTest, TimeLinesAdvanceLoopAndRunBackwards) {
     ASSERT_TRUE(Play(12));
     EXPECT_EQ(Log(), (Lines{"1 m0 100000 0", "1 f0", "1 f1", "1 f2", "1 b10", "6 m5", "6 b5", "11 m10",
                             "11 b0", "12 m0 100000 0"}));
+}
+
+// A create event whose function action creates its own object would nest
+// without end: it stops with the nesting error, as code recursion does.
+TEST_F(WorldTest, RecursionThroughFunctionActionsStopsWithTheNestingError) {
+    int a = AddObject("a");
+    CAction make;
+    make.act_exetype = 1;
+    ASSERT_TRUE(FindFunction("instance_create", make.act_functionid));
+    make.act_argumentcount = 3;
+    make.act_argstring[0] = "0";
+    make.act_argstring[1] = "0";
+    make.act_argstring[2] = std::to_string(a);
+    OnAction(a, 0, 0, make);
+    AddRoom("r", {{a, ""}});
+    EXPECT_FALSE(Play(1));
+    EXPECT_NE(ErrorLast().find("nested too deeply"), std::string::npos) << ErrorLast();
+}
+
+// sleep answers window messages while it waits.
+TEST_F(WorldTest, SleepKeepsTheWindowAnswering) {
+    static int pumped = 0;
+    pumped = 0;
+    WorldHooks().pumpMessages = [] { ++pumped; };
+    int a = AddObject("a");
+    On(a, 0, 0, "sleep(50)");
+    AddRoom("r", {{a, ""}});
+    const bool played = Play(0);
+    WorldHooks().pumpMessages = nullptr;
+    ASSERT_TRUE(played);
+    EXPECT_GE(pumped, 4);  // 50 ms in slices of at most 10 ms
+}
+
+// A looping line emptied by its own moment, forwards and backwards: the stage
+// must not look for the last moment of an empty line.
+TEST_F(WorldTest, AMomentThatEmptiesItsOwnTimeLine) {
+    int fwd = AddObject("fwd");
+    int back = AddObject("back");
+    int l1 = AddTimeLine("l1", {{0, "log('clear'); timeline_clear(timeline_index)"}});
+    int l2 = AddTimeLine("l2", {{0, "log('moment clear'); timeline_moment_clear(timeline_index, 0)"}});
+    On(fwd, 0, 0, "timeline_index = " + std::to_string(l1) + "; timeline_running = 1; timeline_loop = 1");
+    On(back, 0, 0,
+       "timeline_index = " + std::to_string(l2) +
+           "; timeline_running = 1; timeline_loop = 1; timeline_speed = -1; timeline_position = 0.5");
+    AddRoom("r", {{fwd, ""}, {back, ""}});
+    ASSERT_TRUE(Play(3));
+    EXPECT_EQ(Log(), (Lines{"clear", "moment clear"}));
 }
 
 TEST_F(WorldTest, AlarmsCountDownOnlyForObjectsWithTheEvent) {
@@ -281,6 +334,7 @@ TEST_F(WorldTest, RoomLayerViewCaptionAndEngineVariables) {
     EXPECT_EQ(Log(), (Lines{"0 1 1", "4 2.25 256 0.30 0 0", "0", "10 12.50 1 -2 100001 0", "1", "3",
                             "0 1 L: Score:  2 0 1 0", "5 Level L:3", "7 Level L:3"}));
     EXPECT_EQ(Room_Caption().cursor_sprite, 2);
+    EXPECT_EQ(Room_Caption().cursor_frame, 2);  // one per step; entering the room drew once more
     Room_Caption() = RCaptionState();
 }
 

@@ -106,6 +106,20 @@ TEST(Stream, CorruptCompressedBlockThrows) {
     EXPECT_THROW(t.ReadStreamC(), EStreamRead);
 }
 
+// A small block of zeros can ask for far more than it holds: past the limit it
+// is refused before the memory is taken; at the limit it is read.
+TEST(Stream, CompressedBlockPastTheLimitThrows) {
+    CStream src;
+    src.WriteBytes(std::vector<uint8_t>(1 << 20).data(), 1 << 20);
+    CStream s;
+    s.WriteStreamC(src);
+    EXPECT_LT(s.Size(), 4096u);
+    s.Seek(0);
+    EXPECT_THROW(s.ReadStreamC((1 << 20) - 1), EStreamRead);
+    s.Seek(0);
+    EXPECT_EQ(s.ReadStreamC(1 << 20)->Size(), size_t(1) << 20);
+}
+
 // Scrambled block decoded from bytes built by hand from the documented layout:
 // A = 1, B = 0, identity table, so only the chained byte step applies.
 TEST(Stream, ScrambledBlockFromHandBuiltBytes) {

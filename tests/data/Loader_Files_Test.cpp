@@ -85,6 +85,8 @@ TEST_F(FilesTest, OverwriteRulesAndFreeing) {
     EXPECT_FALSE(f.Prepare());
     EXPECT_EQ(ReadFile("keep.txt"), "old");
     EXPECT_FALSE(f.s_exists);  // dropped even though nothing was written
+    f.Remove();                // the file was the player's before: it stays
+    EXPECT_EQ(ReadFile("keep.txt"), "old");
 
     CDataFile over = File("keep.txt", 2);
     over.s_overwrite = true;
@@ -110,6 +112,8 @@ TEST_F(FilesTest, SecureModeRefusals) {
     EXPECT_NE(errors.find("In secure mode you cannot export a data file to an indicated directory."),
               std::string::npos);
     EXPECT_FALSE(fs::exists(root / "exp"));
+    EXPECT_FALSE(sep.s_exists);  // refused, and dropped all the same
+    EXPECT_TRUE(sep.s_data.empty());
 }
 
 TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused) {
@@ -119,6 +123,7 @@ TEST_F(FilesTest, NamesThatLeaveTheirFolderAreRefused) {
             CDataFile f = File(name, action);
             f.s_exportdir = (root / "exp").string();
             EXPECT_FALSE(f.Prepare()) << name << " " << action;
+            EXPECT_FALSE(f.s_exists) << "a refused export still drops the data: " << name;
         }
     }
     EXPECT_FALSE(fs::exists(root / "evil.txt"));

@@ -3,11 +3,12 @@
 #   WORK: a scratch folder; the game runs with it as the working folder
 #   ARGS: runner options in place of args.txt (optional)
 # The game writes "output.txt" in its working folder; the test passes when
-# that file equals expected.txt. Without expected.txt only the exit status
-# is checked. args.txt holds extra runner options (default: --max-steps 100);
-# %GAME% in it is the project folder. A project with a prepare.cmake is copied
-# to WORK/project first, and that script (with GAME, PROJECT and WORK set)
-# makes what the copy and the game need before it is packed.
+# that file equals expected.txt and the files listed in expected_gone.txt are
+# gone. Without expected.txt only the exit status is checked. args.txt holds
+# extra runner options (default: --max-steps 100); %GAME% in it is the project
+# folder. A project with a prepare.cmake is copied to WORK/project first, and
+# that script (with GAME, PROJECT and WORK set) makes what the copy and the
+# game need before it is packed.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(PROJECT ${GAME})
@@ -38,6 +39,15 @@ if(EXISTS ${GAME}/expected_status.txt)
 endif()
 if(NOT rc STREQUAL expected_rc)
   message(FATAL_ERROR "running ${GAME} exited with ${rc}, expected ${expected_rc}:\n${out}${err}")
+endif()
+# expected_gone.txt: files of the working folder that must not be left after the run.
+if(EXISTS ${GAME}/expected_gone.txt)
+  file(STRINGS ${GAME}/expected_gone.txt gone)
+  foreach(f IN LISTS gone)
+    if(EXISTS ${WORK}/${f})
+      message(FATAL_ERROR "${GAME}: ${f} was left in the working folder")
+    endif()
+  endforeach()
 endif()
 if(NOT EXISTS ${GAME}/expected.txt)
   return()
