@@ -11,6 +11,8 @@ PACKAGES=(
   nlohmann-json3-dev
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
+  # sound: OpenAL Soft, the decoders and a General MIDI soundfont
+  libopenal-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   lua5.4
   # the manual check of a real window: a virtual display and screenshots
   xvfb imagemagick x11-utils
