@@ -29,6 +29,7 @@
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Prepare.h"
+#include "runtime/Sound_Main.h"
 #include "script/Constant_Main.h"
 #include "script/Variable_Main.h"
 
@@ -324,6 +325,7 @@ int RunnerMain(int argc, char** argv) {
         Install_Load_Window();
     bool ok = RunGame();
     HideLoadForm();
+    Snd_Close();
     Free_Graphics();
     RemoveTempFolder();
     if (!ok) return kExitLoadFailed;

@@ -7,6 +7,7 @@
 #include "bind/Function_Graphics_Bind.h"
 #include "bind/Function_Input_Bind.h"
 #include "bind/Function_Motion_Bind.h"
+#include "bind/Function_Sound_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
 #include "runtime/Event_Run.h"
@@ -53,8 +54,9 @@ void RegisterAllFunctions() {
     RegisterVariableFunctions();
     RegisterClipboardFunctions();
     RegisterDateFunctions();
-    // 804-964 resources: sprites and backgrounds, scripts, time lines, objects, rooms.
+    // 804-964 resources: sprites and backgrounds, sounds, scripts, time lines, objects, rooms.
     RegisterSpriteFunctions();
+    RegisterSoundResourceFunctions();
     RegisterScriptFunctions();
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();
@@ -62,7 +64,9 @@ void RegisterAllFunctions() {
     // 965-1046 particles: not yet.
     // 1047-1156
     RegisterDataStructureFunctions();
-    // 1157-1198 sound, 1199-1274 3D: not yet.
+    // 1157-1198 CD audio and sound
+    RegisterSoundFunctions();
+    // 1199-1274 3D: not yet.
 }
 
 void PrintFunctionTable(std::ostream& out) {
