@@ -14,6 +14,8 @@ PACKAGES=(
   libimgui-dev
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libffi-dev
+  # sound: OpenAL Soft, the decoders and a General MIDI soundfont
+  libopenal-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   lua5.4
   # the manual check of a real window: a virtual display and screenshots
   xvfb imagemagick x11-utils

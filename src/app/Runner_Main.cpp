@@ -32,6 +32,7 @@
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Prepare.h"
 #include "script/Code_Error.h"
+#include "runtime/Sound_Main.h"
 #include "script/Constant_Main.h"
 #include "script/Support_DLL.h"
 #include "script/Variable_Main.h"
@@ -350,6 +351,7 @@ int RunnerMain(int argc, char** argv) {
     FreeAllExternals();
     HideLoadForm();
     RemoveDataFiles();  // the included files this run exported and marked for removal
+    Snd_Close();
     Free_Graphics();
     RemoveTempFolder();
     if (!ok) return kExitLoadFailed;

@@ -11,6 +11,7 @@
 #include "bind/Function_Object_Bind.h"
 #include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Room_Bind.h"
+#include "bind/Function_Sound_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Text_Bind.h"
 #include "bind/Function_Tile_Bind.h"
@@ -61,9 +62,10 @@ void RegisterAllFunctions() {
     RegisterVariableFunctions();
     RegisterClipboardFunctions();
     RegisterDateFunctions();
-    // 804-964 resources: sprites and backgrounds, scripts, time lines, objects, rooms.
+    // 804-964 resources: sprites and backgrounds, sounds, scripts, time lines, objects, rooms.
     RegisterSpriteFunctions();
     RegisterFontFunctions();
+    RegisterSoundResourceFunctions();
     RegisterScriptFunctions();
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();
@@ -71,7 +73,9 @@ void RegisterAllFunctions() {
     // 965-1046 particles: not yet.
     // 1047-1156
     RegisterDataStructureFunctions();
-    // 1157-1198 sound, 1199-1274 3D: not yet.
+    // 1157-1198 CD audio and sound
+    RegisterSoundFunctions();
+    // 1199-1274 3D: not yet.
 }
 
 void PrintFunctionTable(std::ostream& out) {

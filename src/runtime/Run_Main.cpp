@@ -24,6 +24,7 @@
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Input.h"
 #include "runtime/Run_Stage.h"
+#include "runtime/Sound_Main.h"
 #include "runtime/TimeLine_Run.h"
 #include "script/Code_Error.h"
 #include "script/Code_Exec.h"
@@ -460,6 +461,7 @@ void Loop() {
         CLiveRoom* room = CurrentRoom();
         if (room && room->r_speed <= 0) room->r_speed = 1;
         const int64_t speed = room ? room->r_speed : 30;
+        Snd_Step(int(speed));  // headless: this step's sound
         int64_t wait = run.throttled ? std::clamp<int64_t>(1000000 / speed - (now - t), 0, 1000000) : 0;
         Wait(wait);
         t = now + wait;

@@ -7,6 +7,7 @@
 #include "platform/Platform_Process.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Graphics_Init.h"
+#include "runtime/Sound_Main.h"
 #include "runtime/TimeLine_Run.h"
 #include "script/Constant_Main.h"
 #include "script/Extension_Main.h"
@@ -54,9 +55,6 @@ bool DefineConstants() {
     SetResourceLookup(FindResourceName);
     return DefineUserConstants(GameData().constants);
 }
-bool PrepareSounds() {
-    return true;
-}  // the sound system (not built yet)
 bool InitGraphics() {
     return Init_Graphics();
 }
@@ -85,7 +83,7 @@ constexpr PrepareStep kPrepareSteps[] = {
     {70, "Compiling time line actions", ::CompileTimeLines,
      "Failed to compile the actions in the time lines."},
     {72, "Compiling object actions", ::CompileObjects, "Failed to compile the actions in the objects."},
-    {80, "Preparing sounds", PrepareSounds, nullptr},
+    {80, "Preparing sounds", ::PrepareSounds, nullptr},
     {90, "Preparing graphics", InitGraphics, nullptr},
     {-1, nullptr, AttachInput, nullptr},
     {100, "Ready", HideLoadingWindow, nullptr},
