@@ -11,6 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev
   libsdl2-dev libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgles-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
+  libenet-dev
   lua5.4
   # the manual check of a real window: a virtual display and screenshots
   xvfb imagemagick x11-utils

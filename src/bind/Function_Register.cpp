@@ -7,6 +7,7 @@
 #include "bind/Function_Graphics_Bind.h"
 #include "bind/Function_Input_Bind.h"
 #include "bind/Function_Motion_Bind.h"
+#include "bind/Function_Multiplayer_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
 #include "runtime/Event_Run.h"
@@ -46,7 +47,8 @@ void RegisterAllFunctions() {
     RegisterFileFunctions();
     // 581-678 dialogs (not yet), then input.
     RegisterInputFunctions();
-    // 679-707 multiplayer: not yet.
+    // 679-707 multiplayer
+    RegisterMultiplayerFunctions();
     // 708-803 events (external calls, which follow them, not yet)
     RegisterEventFunctions();
     RegisterCodeFunctions();

@@ -17,6 +17,7 @@
 #include "library/Support_Data_Structures.h"
 #include "platform/Clock.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Multiplayer_Main.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Draw.h"
@@ -291,6 +292,8 @@ void FunctionKeys() {
 void Step() {
     RInputState& in = InputState();
     if (InputHooks().poll) InputHooks().poll(in);
+    // Sessions are kept alive even while the game is frozen.
+    MultiplayerStep();
     CLiveRoom* room = CurrentRoom();
     if (!room) return;
     if (GameData().settings.opt_freezeonfocus && !in.windowActive) return;
