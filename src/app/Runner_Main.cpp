@@ -26,6 +26,7 @@
 #include "platform/Platform_System.h"
 #include "runtime/Graphics_Init.h"
 #include "runtime/IO_Main.h"
+#include "runtime/Multiplayer_Main.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Prepare.h"
@@ -267,6 +268,7 @@ bool RunGame() {
     InstallRoomDrawing();
     IO_Start();
     g_gameEndedByFatal = !PlayGame();
+    MultiplayerShutdown();  // the other players learn at once that this one left
     IO_Stop();
     return true;
 }
