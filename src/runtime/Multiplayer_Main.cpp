@@ -299,7 +299,7 @@ void CMultiplayer::RefreshPlayers() {
 
 int32_t CMultiplayer::PlayerFind() {
     if (m_session == MPLAY_NO_SESSION) return 0;
-    Pump();
+    PumpIfDue();
     RefreshPlayers();
     return static_cast<int32_t>(m_listed.size());
 }
@@ -337,7 +337,7 @@ bool CMultiplayer::ResolvePlayer(const RValue& player, int32_t& id) {
         id = ToId(player.val);
         return true;
     }
-    Pump();
+    PumpIfDue();
     RefreshPlayers();
     for (const RMplayPlayer& p : m_listed) {
         if (p.name == player.str) {
@@ -349,7 +349,7 @@ bool CMultiplayer::ResolvePlayer(const RValue& player, int32_t& id) {
 }
 
 std::string CMultiplayer::MessageName() {
-    Pump();
+    PumpIfDue();
     RefreshPlayers();
     for (const RMplayPlayer& p : m_listed)
         if (p.id == m_current.player) return p.name;
@@ -380,15 +380,12 @@ bool CMultiplayer::MessageSend(const RValue& player, int32_t id, const RValue& v
     if (m_session == MPLAY_NO_SESSION) return false;
     int32_t to = 0;
     if (!ResolvePlayer(player, to) || to < 0) return false;
-    if (!SendPayload(to, true, id, value, guaranteed)) return false;
-    m_host->Flush();
-    return true;
+    return SendPayload(to, true, id, value, guaranteed);
 }
 
 bool CMultiplayer::DataWrite(int32_t index, const RValue& value) {
     if (m_session == MPLAY_NO_SESSION || index < 0 || index > kMplayMaxDataIndex) return false;
     if (!SendPayload(0, false, index, value, m_data_guaranteed)) return false;
-    m_host->Flush();
     RValue stored;
     if (value.IsString())
         stored.SetString(CutUtf8(value.str, kMplayMaxText));
@@ -401,10 +398,20 @@ bool CMultiplayer::DataWrite(int32_t index, const RValue& value) {
 // [SECTION] Receiving
 //-----------------------------------------------------------------------------
 void CMultiplayer::Pump() {
+    m_last_pump = std::chrono::steady_clock::now();
     if (!m_host) return;
     RPeerEvent event;
     for (int n = 0; m_host && n < kMaxEventsPerPump && m_host->Poll(event); ++n) HandleEvent(event);
     if (m_advertiser) m_advertiser->Service();
+}
+
+// The functions that read the queue, the table or the players take what
+// arrived first, but a loop of them pumps at most once a millisecond: each pump
+// costs the transport a pass over every message still in flight.
+void CMultiplayer::PumpIfDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_last_pump < std::chrono::milliseconds(1)) return;
+    Pump();
 }
 
 void CMultiplayer::HandleEvent(RPeerEvent& event) {
@@ -602,7 +609,7 @@ bool CMultiplayer::MessageReceive(const RValue& player) {
     if (m_session == MPLAY_NO_SESSION) return false;
     int32_t filter = 0;
     if (!ResolvePlayer(player, filter)) return false;
-    Pump();
+    PumpIfDue();
     for (int k = m_read_pos; k < m_count; ++k) {
         if (m_read[size_t(k)] || !Matches(m_queue[size_t(k)].player, filter)) continue;
         m_current = m_queue[size_t(k)];
@@ -617,7 +624,7 @@ int32_t CMultiplayer::MessageCount(const RValue& player) {
     if (m_session == MPLAY_NO_SESSION) return 0;
     int32_t filter = 0;
     if (!ResolvePlayer(player, filter)) return 0;
-    Pump();
+    PumpIfDue();
     int32_t n = 0;
     for (int k = m_read_pos; k < m_count; ++k)
         if (!m_read[size_t(k)] && Matches(m_queue[size_t(k)].player, filter)) ++n;
@@ -628,7 +635,7 @@ void CMultiplayer::MessageClear(const RValue& player) {
     if (m_session == MPLAY_NO_SESSION) return;
     int32_t filter = 0;
     if (!ResolvePlayer(player, filter)) return;
-    Pump();
+    PumpIfDue();
     for (int k = m_read_pos; k < m_count; ++k)
         if (Matches(m_queue[size_t(k)].player, filter)) m_read[size_t(k)] = true;
     Compact();
@@ -649,9 +656,13 @@ bool CMultiplayer::StoreData(int32_t index, const RValue& value) {
 
 RValue CMultiplayer::DataRead(int32_t index) {
     if (m_session == MPLAY_NO_SESSION) return RValue();
-    Pump();
+    PumpIfDue();
     auto it = m_table.find(index);
     return it == m_table.end() ? RValue() : it->second;
+}
+
+void CMultiplayer::Flush() {
+    if (m_host) m_host->Flush();
 }
 
 uint64_t CMultiplayer::DroppedCount() const {
@@ -676,6 +687,10 @@ CMultiplayer& Multiplayer() {
 
 void MultiplayerStep() {
     Multiplayer().Pump();
+}
+
+void MultiplayerFlush() {
+    Multiplayer().Flush();
 }
 
 void MultiplayerShutdown() {

@@ -20,6 +20,7 @@
 // breaks a bound or does not parse is dropped and counted.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -121,8 +122,10 @@ class CMultiplayer {
     const RMplayMessage& Current() const { return m_current; }
     std::string MessageName();
 
-    // Takes what arrived and answers session queries; never waits.
+    // Takes what arrived and answers session queries; never waits. What was
+    // sent since leaves with the next Pump or Flush.
     void Pump();
+    void Flush();
 
     // Messages and queries dropped because they did not parse or broke a bound.
     uint64_t DroppedCount() const;
@@ -141,6 +144,7 @@ class CMultiplayer {
     int32_t NextPlayerId() const;
     void RefreshPlayers();
     bool SendPayload(int32_t to, bool ismessage, int32_t messid, const RValue& value, bool guaranteed);
+    void PumpIfDue();
     void HandleEvent(platform::RPeerEvent& event);
     void HandleMessage(platform::RPeerEvent& event);
     void TakeHello(platform::NetPeerId peer, platform::NetReader& in);
@@ -195,12 +199,15 @@ class CMultiplayer {
     std::map<int32_t, RValue> m_table;
     size_t m_table_text = 0;
     uint64_t m_dropped = 0;
+    std::chrono::steady_clock::time_point m_last_pump{};
 };
 
 // The game's multiplayer state (configured from the environment, the game's
 // GUID set at each use).
 CMultiplayer& Multiplayer();
-// Pumps the game's state when it has a session; the game step calls it.
+// Pumps the game's state; each game step starts with it.
 void MultiplayerStep();
+// Sends what the step sent; the main loop calls it after each step.
+void MultiplayerFlush();
 // Ends the session and the connection (game end).
 void MultiplayerShutdown();

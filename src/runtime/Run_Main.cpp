@@ -436,6 +436,7 @@ void Loop() {
     while (run.running && !run.paused) {
         try {
             Step();
+            MultiplayerFlush();  // what the step sent leaves now, not with the next step
             if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) RunShowFrame();
             int64_t now = Now();
             if (now < t) t = now;
