@@ -5,7 +5,8 @@
 // - the round trip of a guaranteed message (median and 99th percentile of 1,000);
 // - 1,000 guaranteed messages per step (at 30 steps a second) from the parent
 //   for 50 steps, each step taking what came back: how many returned (all of
-//   them, or some were lost) and the time a step spends sending and taking.
+//   them, or some were lost), the time a step spends sending and taking, and
+//   how many each side's message queue dropped (it holds 4,000 unread).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,11 @@ int Echo(const platform::NetGuid& game, int port_pipe) {
         m.Pump();
         while (m.MessageReceive(RValue(0.0))) {
             const RMplayMessage& got = m.Current();
-            if (got.messid == kStop) return 0;
+            if (got.messid == kStop) {
+                std::printf("dropped by the echo side's queue: %llu\n",
+                            static_cast<unsigned long long>(m.DroppedCount()));
+                return 0;
+            }
             m.MessageSend(RValue(double(got.player)), got.messid, got.val, true);
         }
         Nap();
@@ -78,6 +83,7 @@ int Measure(CMultiplayer& m) {
         const auto deadline = start + std::chrono::seconds(2);
         bool back = false;
         while (!back && Clock::now() < deadline) {
+            m.Pump();
             back = m.MessageReceive(RValue(0.0)) && m.Current().messid == k;
             if (!back) Nap();
         }
@@ -103,15 +109,17 @@ int Measure(CMultiplayer& m) {
         returned += Drain(m);
         sending_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (returned < kSteps * kPerStep && Clock::now() < deadline) {
         m.Pump();
         returned += Drain(m);
         Nap();
     }
-    std::printf("%d messages per step for %d steps: %d of %d came back (%s), %.2f ms per step\n", kPerStep,
-                kSteps, returned, kSteps * kPerStep, returned == kSteps * kPerStep ? "no loss" : "LOST",
-                sending_ms / kSteps);
+    std::printf(
+        "%d messages per step for %d steps: %d of %d came back (%s), %.2f ms per step sending and "
+        "taking; dropped by this side's queue: %llu\n",
+        kPerStep, kSteps, returned, kSteps * kPerStep, returned == kSteps * kPerStep ? "no loss" : "LOST",
+        sending_ms / kSteps, static_cast<unsigned long long>(m.DroppedCount()));
     m.MessageSend(host, kStop, RValue(0.0), true);
     m.Pump();
     return returned == kSteps * kPerStep ? 0 : 1;
@@ -129,7 +137,6 @@ int main() {
     if (child == 0) _exit(Echo(game, fds[1]));
     uint16_t port = 0;
     if (read(fds[0], &port, sizeof port) != sizeof port) return 1;
-    std::fprintf(stderr, "port %d\n", port);
     CMultiplayer m(Loopback(port));
     m.SetGame(game);
     int rc = 1;

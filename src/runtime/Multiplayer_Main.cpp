@@ -31,7 +31,7 @@ enum EWire : uint8_t {
     WIRE_HELLO = 1,    // joiner -> host: session instance, player name
     WIRE_WELCOME = 2,  // host -> joiner: its id, the host, the session, the other players
     WIRE_INTRO = 3,    // joiner -> each other player: session key, its id and name
-    WIRE_PAYLOAD = 4,  // a message or a shared data update
+    WIRE_PAYLOAD = 4,  // messages and shared data updates, one after the other
 };
 constexpr uint8_t kChannelReliable = 0;
 constexpr uint8_t kChannelUnreliable = 1;
@@ -39,7 +39,9 @@ constexpr uint32_t kReasonFull = 1;
 constexpr uint32_t kReasonRefused = 2;
 constexpr size_t kMaxAddressText = 64;
 constexpr size_t kMaxSessionName = kNetMaxSessionName;
-constexpr int kMaxEventsPerPump = 100000;  // a flood cannot hold a step for long
+constexpr int kMaxEventsPerPump = 100000;
+constexpr size_t kReliableBox = 60000;   // below the transport's largest message
+constexpr size_t kUnreliableBox = 1100;  // below one datagram  // a flood cannot hold a step for long
 
 // Cuts a text to at most `limit` bytes without splitting a UTF-8 sequence.
 std::string CutUtf8(const std::string& s, size_t limit) {
@@ -270,6 +272,7 @@ bool CMultiplayer::SessionJoin(int32_t index, const std::string& player_name) {
 }
 
 void CMultiplayer::SessionEnd() {
+    SendOutbox();
     if (m_host) m_host->Shutdown(100);
     ResetSession();
 }
@@ -281,6 +284,7 @@ void CMultiplayer::ResetSession() {
     m_players.clear();
     m_listed.clear();
     m_connecting.clear();
+    m_outbox.clear();
     m_local = {};
     m_host_id = 0;
     m_join_peer = 0;
@@ -359,6 +363,11 @@ std::string CMultiplayer::MessageName() {
 //-----------------------------------------------------------------------------
 // [SECTION] Sending
 //-----------------------------------------------------------------------------
+// Payloads to one peer on one channel wait in a box until the next pump or
+// flush, and leave as one transport message: a step that sends a thousand
+// messages costs the transport a few packets, not a thousand. A box of
+// unguaranteed payloads stays below one datagram, so that losing it loses
+// little; a record larger than that leaves on its own.
 bool CMultiplayer::SendPayload(int32_t to, bool ismessage, int32_t messid, const RValue& value,
                                bool guaranteed) {
     NetWriter out;
@@ -367,13 +376,32 @@ bool CMultiplayer::SendPayload(int32_t to, bool ismessage, int32_t messid, const
     WriteValue(out, value);
     const uint8_t channel = guaranteed ? kChannelReliable : kChannelUnreliable;
     if (to == 0) {
-        bool ok = true;
-        for (const RMplayPlayer& p : m_players)
-            ok = m_host->Send(p.peer, channel, WIRE_PAYLOAD, out.Data(), guaranteed) && ok;
-        return ok;
+        for (const RMplayPlayer& p : m_players) Post(p.peer, channel, out.Data());
+        return true;
     }
     const RMplayPlayer* p = FindPlayer(to);
-    return p && m_host->Send(p->peer, channel, WIRE_PAYLOAD, out.Data(), guaranteed);
+    if (!p) return false;
+    Post(p->peer, channel, out.Data());
+    return true;
+}
+
+void CMultiplayer::Post(NetPeerId peer, uint8_t channel, const std::vector<uint8_t>& record) {
+    const size_t limit = channel == kChannelReliable ? kReliableBox : kUnreliableBox;
+    std::vector<uint8_t>& box = m_outbox[{peer, channel}];
+    if (!box.empty() && box.size() + record.size() > limit) SendBox(peer, channel, box);
+    box.insert(box.end(), record.begin(), record.end());
+    if (box.size() >= limit) SendBox(peer, channel, box);
+}
+
+void CMultiplayer::SendBox(NetPeerId peer, uint8_t channel, std::vector<uint8_t>& box) {
+    if (!box.empty()) m_host->Send(peer, channel, WIRE_PAYLOAD, box, channel == kChannelReliable);
+    box.clear();
+}
+
+void CMultiplayer::SendOutbox() {
+    if (m_host)
+        for (auto& [where, box] : m_outbox) SendBox(where.first, where.second, box);
+    m_outbox.clear();
 }
 
 bool CMultiplayer::MessageSend(const RValue& player, int32_t id, const RValue& value, bool guaranteed) {
@@ -400,6 +428,7 @@ bool CMultiplayer::DataWrite(int32_t index, const RValue& value) {
 void CMultiplayer::Pump() {
     m_last_pump = std::chrono::steady_clock::now();
     if (!m_host) return;
+    SendOutbox();
     RPeerEvent event;
     for (int n = 0; m_host && n < kMaxEventsPerPump && m_host->Poll(event); ++n) HandleEvent(event);
     if (m_advertiser) m_advertiser->Service();
@@ -443,7 +472,7 @@ void CMultiplayer::HandleEvent(RPeerEvent& event) {
 void CMultiplayer::HandleMessage(RPeerEvent& event) {
     NetReader in(event.body);
     if (RMplayPlayer* from = FindPeer(event.peer)) {
-        if (event.type == WIRE_PAYLOAD) return TakePayload(*from, in);
+        if (event.type == WIRE_PAYLOAD) return TakePayloads(*from, in);
         return Drop();
     }
     switch (event.type) {
@@ -573,19 +602,30 @@ void CMultiplayer::PlayerLeft(NetPeerId peer) {
 //-----------------------------------------------------------------------------
 // [SECTION] The queue and the table
 //-----------------------------------------------------------------------------
-void CMultiplayer::TakePayload(RMplayPlayer& from, NetReader& in) {
-    RMplayMessage m;
-    uint8_t ismessage = 2;
-    if (!in.U8(ismessage) || ismessage > 1 || !in.I32(m.messid) || !ReadValue(in, m.val) || !in.Done())
-        return Drop();
-    m.player = from.id;
-    m.ismessage = ismessage == 1;
-    if (m.ismessage) return Append(m);
-    if (m.messid < 0 || m.messid > kMplayMaxDataIndex || !StoreData(m.messid, m.val)) Drop();
+// A transport message of payloads is taken whole or not at all.
+void CMultiplayer::TakePayloads(const RMplayPlayer& from, NetReader& in) {
+    std::vector<RMplayMessage> records;
+    while (in.Ok() && in.Remaining() > 0) {
+        RMplayMessage m;
+        uint8_t ismessage = 2;
+        if (!in.U8(ismessage) || ismessage > 1 || !in.I32(m.messid) || !ReadValue(in, m.val)) return Drop();
+        m.ismessage = ismessage == 1;
+        if (!m.ismessage && (m.messid < 0 || m.messid > kMplayMaxDataIndex)) return Drop();
+        m.player = from.id;
+        records.push_back(std::move(m));
+    }
+    if (records.empty() || !in.Done()) return Drop();
+    for (const RMplayMessage& m : records) {
+        if (m.ismessage)
+            Append(m);
+        else if (!StoreData(m.messid, m.val))
+            Drop();
+    }
 }
 
 void CMultiplayer::Append(const RMplayMessage& message) {
-    if (m_count >= kMplayQueueFull) Compact();
+    // Compacting a queue without read entries would change nothing.
+    if (m_count >= kMplayQueueFull && m_read_entries > 0) Compact();
     if (m_count >= kMplayQueueFull) return Drop();
     m_queue[size_t(m_count)] = message;
     m_read[size_t(m_count)] = false;
@@ -603,6 +643,7 @@ void CMultiplayer::Compact() {
     for (int k = kept; k < m_count; ++k) m_queue[size_t(k)] = {};
     m_count = kept;
     m_read_pos = 0;
+    m_read_entries = 0;
 }
 
 bool CMultiplayer::MessageReceive(const RValue& player) {
@@ -614,6 +655,7 @@ bool CMultiplayer::MessageReceive(const RValue& player) {
         if (m_read[size_t(k)] || !Matches(m_queue[size_t(k)].player, filter)) continue;
         m_current = m_queue[size_t(k)];
         m_read[size_t(k)] = true;
+        ++m_read_entries;
         while (m_read_pos < m_count && m_read[size_t(m_read_pos)]) ++m_read_pos;
         return true;
     }
@@ -662,6 +704,7 @@ RValue CMultiplayer::DataRead(int32_t index) {
 }
 
 void CMultiplayer::Flush() {
+    SendOutbox();
     if (m_host) m_host->Flush();
 }
 

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Code_Value.h"
@@ -150,7 +151,10 @@ class CMultiplayer {
     void TakeHello(platform::NetPeerId peer, platform::NetReader& in);
     void TakeWelcome(platform::NetPeerId peer, platform::NetReader& in);
     void TakeIntro(platform::NetPeerId peer, platform::NetReader& in);
-    void TakePayload(RMplayPlayer& from, platform::NetReader& in);
+    void TakePayloads(const RMplayPlayer& from, platform::NetReader& in);
+    void Post(platform::NetPeerId peer, uint8_t channel, const std::vector<uint8_t>& record);
+    void SendBox(platform::NetPeerId peer, uint8_t channel, std::vector<uint8_t>& box);
+    void SendOutbox();
     void PlayerLeft(platform::NetPeerId peer);
     void Append(const RMplayMessage& message);
     void Compact();
@@ -194,7 +198,11 @@ class CMultiplayer {
     std::vector<bool> m_read;
     int m_count = 0;
     int m_read_pos = 0;
+    int m_read_entries = 0;  // flagged read but not yet compacted away
     RMplayMessage m_current;
+
+    // Payloads waiting for the next pump or flush, by peer and channel.
+    std::map<std::pair<platform::NetPeerId, uint8_t>, std::vector<uint8_t>> m_outbox;
 
     std::map<int32_t, RValue> m_table;
     size_t m_table_text = 0;
