@@ -28,11 +28,12 @@
 #include "runtime/Dialog_Error.h"
 #include "runtime/Graphics_Init.h"
 #include "runtime/IO_Main.h"
+#include "runtime/Multiplayer_Main.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 #include "runtime/Runner_Prepare.h"
-#include "script/Code_Error.h"
 #include "runtime/Sound_Main.h"
+#include "script/Code_Error.h"
 #include "script/Constant_Main.h"
 #include "script/Support_DLL.h"
 #include "script/Variable_Main.h"
@@ -273,6 +274,7 @@ bool RunGame() {
     InstallRoomDrawing();
     IO_Start();
     g_gameEndedByFatal = !PlayGame();
+    MultiplayerShutdown();  // the other players learn at once that this one left
     IO_Stop();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "bind/Function_Graphics_Bind.h"
 #include "bind/Function_Input_Bind.h"
 #include "bind/Function_Motion_Bind.h"
+#include "bind/Function_Multiplayer_Bind.h"
 #include "bind/Function_Object_Bind.h"
 #include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Room_Bind.h"
@@ -56,6 +57,9 @@ void RegisterAllFunctions() {
     RegisterInputFunctions();
     // 679-707 multiplayer: not yet.
     // 708-803 events, external calls, code, variables, clipboard, dates
+    // 679-707 multiplayer
+    RegisterMultiplayerFunctions();
+    // 708-803 events (external calls, which follow them, not yet)
     RegisterEventFunctions();
     RegisterExternalFunctions();
     RegisterCodeFunctions();

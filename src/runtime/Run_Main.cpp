@@ -19,6 +19,7 @@
 #include "library/Support_Data_Structures.h"
 #include "platform/Clock.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Multiplayer_Main.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Draw.h"
@@ -309,6 +310,8 @@ void FunctionKeys() {
 void Step() {
     RInputState& in = InputState();
     if (InputHooks().poll) InputHooks().poll(in);
+    // Sessions are kept alive even while the game is frozen.
+    MultiplayerStep();
     CLiveRoom* room = CurrentRoom();
     if (!room) return;
     if (GameData().settings.opt_freezeonfocus && !in.windowActive) return;
@@ -455,6 +458,7 @@ void Loop() {
     PumpMessages();
     while (run.running && !run.paused) {
         Step();
+        MultiplayerFlush();  // what the step sent leaves now, not with the next step
         if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) RunShowFrame();
         int64_t now = Now();
         if (now < t) t = now;
