@@ -8,6 +8,8 @@
 // [SECTION] Entry points
 #include "platform/Platform_AudioDecode.h"
 
+#include "platform/Platform_Leaks.h"
+
 #include <fluidsynth.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -391,6 +393,7 @@ class CMidiDecoder final : public AudioDecoder {
 
 std::unique_ptr<AudioDecoder> OpenSpan(const uint8_t* data, size_t size, AudioBytes owner,
                                        const RDecodeOptions& options, std::string& error) {
+    KeepLeakSuppressions();
     if (!data || size == 0) {
         error = "empty sound data";
         return nullptr;

@@ -6,6 +6,8 @@
 // [SECTION] The glyph sheet
 #include "platform/Platform_Font.h"
 
+#include "platform/Platform_Leaks.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <iconv.h>
@@ -18,21 +20,6 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
-
-// Fontconfig loses a block while it parses its configuration, once per process. The sanitizer builds would
-// report it at exit, failing every program that drew text; only leaks inside Fontconfig are passed over.
-#if defined(__SANITIZE_ADDRESS__)
-#define PLATFORM_FONT_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLATFORM_FONT_LSAN 1
-#endif
-#endif
-#ifdef PLATFORM_FONT_LSAN
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-#endif
 
 namespace platform {
 
@@ -473,6 +460,7 @@ CSystemFont::CSystemFont(std::unique_ptr<RFace> face, RFontFile file)
 CSystemFont::~CSystemFont() = default;
 
 std::unique_ptr<CSystemFont> CSystemFont::Create(const RFontRequest& request, std::string& error) {
+    KeepLeakSuppressions();
     if (request.size < 1 || request.size > kMaxFontSize) {
         error = "Font size " + std::to_string(request.size) + " is outside 1 ... " +
                 std::to_string(kMaxFontSize) + ".";

@@ -12,11 +12,6 @@
 using namespace platform;
 using namespace audio_test;
 
-// libsndfile 1.2.0 leaks the Vorbis set-up of an Ogg file that it refuses as malformed (about 6 KB each).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:vorbis_info_init\n";
-}
-
 namespace {
 
 constexpr int kRate = 44100;
