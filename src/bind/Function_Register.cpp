@@ -9,6 +9,7 @@
 #include "bind/Function_Input_Bind.h"
 #include "bind/Function_Motion_Bind.h"
 #include "bind/Function_Object_Bind.h"
+#include "bind/Function_Path_Bind.h"
 #include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
 #include "bind/Function_Window_Bind.h"
@@ -30,12 +31,13 @@ void RegisterAllFunctions() {
     RegisterMathFunctions();
     RegisterStringFunctions();
     RegisterVectorFunctions();
-    // 409-501 motion, instances, collisions; paths and motion planning: not yet; rooms, game;
-    // transitions: not yet.
+    // 409-501 motion, instances, collisions, paths (draw_path and motion planning not yet), rooms,
+    // game; transitions: not yet.
     RegisterMotionFunctions();
     RegisterInstanceFunctions();
     RegisterInstanceSearchFunctions();
     RegisterCollisionFunctions();
+    RegisterPathFollowFunctions();
     RegisterRoomFunctions();
     RegisterGameFunctions();
     RegisterRoomOrderFunctions();
@@ -54,8 +56,9 @@ void RegisterAllFunctions() {
     RegisterVariableFunctions();
     RegisterClipboardFunctions();
     RegisterDateFunctions();
-    // 804-964 resources: sprites and backgrounds, scripts, time lines, objects, rooms.
+    // 804-964 resources: sprites and backgrounds, paths, scripts, time lines, objects, rooms.
     RegisterSpriteFunctions();
+    RegisterPathFunctions();
     RegisterScriptFunctions();
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();
