@@ -284,30 +284,27 @@ void PathOffset(const CPath& p, const CInstance& inst, double pos, double& dx, d
     Orient(dx, dy, inst.i_pathorientation, inst.i_pathscale);
 }
 
-// What happens at an end; `inst.i_pathposition` is outside 0 ... 1.
+// What happens at an end; `inst.i_pathposition` is 1 or more, or 0 or less.
+// The end reached decides, so an exact 0 counts as the start.
 void PathEndAction(const CPath& p, CInstance& inst) {
     double& pos = inst.i_pathposition;
+    const bool atStart = pos < 1;
     switch (inst.i_pathend) {
         case 1:  // restart
-            pos += pos >= 0 ? -1 : 1;
+            pos += atStart ? 1 : -1;
             break;
         case 2: {  // continue: the whole path moves on by its end-minus-start vector
             double dx, dy;
             PathOffset(p, inst, 1, dx, dy);
-            const double sign = pos < 0 ? -1 : 1;
+            const double sign = atStart ? -1 : 1;
             inst.i_pathxstart += sign * dx;
             inst.i_pathystart += sign * dy;
             pos -= sign;
             break;
         }
         case 3:  // reverse
-            if (pos < 0) {
-                pos = -pos;
-                inst.i_pathspeed = std::fabs(inst.i_pathspeed);
-            } else {
-                pos = 2 - pos;
-                inst.i_pathspeed = -std::fabs(inst.i_pathspeed);
-            }
+            pos = atStart ? -pos : 2 - pos;
+            inst.i_pathspeed = atStart ? std::fabs(inst.i_pathspeed) : -std::fabs(inst.i_pathspeed);
             break;
         default:  // stop
             pos = 1;

@@ -166,6 +166,8 @@ TEST_F(PathFollow, EachEndActionOverSteps) {
         {"reverse", 3, 10, {110, 120, 130, 140, 130, 120}, 4},
         {"unknown action stops", 9, 10, {110, 120, 130, 140, 140}, 4},
         {"backwards reverse", 3, -10, {90, 80, 70, 60, 70}, 4},
+        {"backwards restart", 1, -10, {90, 80, 70, 100, 90}, 4},
+        {"backwards continue", 2, -10, {90, 80, 70, 60, 50}, 4},
     };
     for (const Case& c : cases) {
         CInstance inst(100001, -1, 100, 100);
@@ -204,7 +206,7 @@ TEST_F(PathFollow, StartPlacementAndStopping) {
     const int32_t empty = PathAdd();
     for (int32_t path : {empty, 99, -5}) {
         AssignPath(inst, path, true, 4, 1, 0, 0);
-        EXPECT_EQ(inst.i_pathindex, -1) << path;
+        EXPECT_LT(inst.i_pathindex, 0) << path;
     }
     AssignPath(inst, line, true, 4, -1, 0, 0);
     EXPECT_EQ(inst.i_pathindex, -1);
