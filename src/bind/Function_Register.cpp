@@ -11,6 +11,7 @@
 #include "bind/Function_Multiplayer_Bind.h"
 #include "bind/Function_Object_Bind.h"
 #include "bind/Function_Primitive_Bind.h"
+#include "bind/Function_Path_Bind.h"
 #include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sound_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
@@ -38,12 +39,13 @@ void RegisterAllFunctions() {
     RegisterMathFunctions();
     RegisterStringFunctions();
     RegisterVectorFunctions();
-    // 409-501 motion, instances, collisions; paths and motion planning: not yet; rooms, game;
-    // transitions: not yet.
+    // 409-501 motion, instances, collisions, paths (draw_path and motion planning not yet), rooms,
+    // game; transitions: not yet.
     RegisterMotionFunctions();
     RegisterInstanceFunctions();
     RegisterInstanceSearchFunctions();
     RegisterCollisionFunctions();
+    RegisterPathFollowFunctions();
     RegisterRoomFunctions();
     RegisterGameFunctions();
     RegisterRoomOrderFunctions();
@@ -66,10 +68,12 @@ void RegisterAllFunctions() {
     RegisterVariableFunctions();
     RegisterClipboardFunctions();
     RegisterDateFunctions();
-    // 804-964 resources: sprites and backgrounds, sounds, scripts, time lines, objects, rooms.
+    // 804-964 resources: sprites and backgrounds, fonts, sounds, paths, scripts, time lines, objects,
+    // rooms.
     RegisterSpriteFunctions();
     RegisterFontFunctions();
     RegisterSoundResourceFunctions();
+    RegisterPathFunctions();
     RegisterScriptFunctions();
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();

@@ -1,5 +1,5 @@
 // Path_Class: a path resource (CPath). Path_Class.cpp holds the stored record;
-// the derived points and the length are computed by the path unit.
+// the derived points and the length are computed by world/Path_Main.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,11 @@ class CStream;
 struct RWayPoint {
     double x = 0, y = 0, speed = 100;
     bool operator==(const RWayPoint&) const = default;
+};
+
+// A point of the derived polyline: `l` is the distance along it from its first point.
+struct RIntPoint {
+    double x = 0, y = 0, speed = 100, l = 0;
 };
 
 class CPath {
@@ -23,7 +28,7 @@ class CPath {
     std::vector<RWayPoint> i_points;
 
     // Derived from i_points by the path unit.
-    std::vector<RWayPoint> i_intpoints;
+    std::vector<RIntPoint> i_intpoints;
     int32_t i_intcount = 0;
     double i_length = 0;
 

@@ -12,6 +12,7 @@
 #include "script/Constant_Main.h"
 #include "script/Extension_Main.h"
 #include "script/Script_Main.h"
+#include "world/Path_Main.h"
 
 // One ordered list. Steps whose subsystem is not part of the runner yet are
 // explicit no-ops that succeed; each is replaced by its subsystem's entry.
@@ -79,6 +80,7 @@ constexpr PrepareStep kPrepareSteps[] = {
     {55, "Preparing extension packages", PreparePackages, "Failed to prepare extension packages."},
     {60, "Preparing constants", DefineConstants, "Failed to define the constants."},
     {61, "Preparing triggers", ::PrepareTriggers, "Failed to prepare triggers."},
+    {-1, nullptr, ::PreparePaths, nullptr},
     {62, "Compiling scripts", ::CompileScripts, "Failed to compile the scripts."},
     {70, "Compiling time line actions", ::CompileTimeLines,
      "Failed to compile the actions in the time lines."},

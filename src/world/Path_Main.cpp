@@ -1,0 +1,366 @@
+#include "world/Path_Main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "data/DataNew_Main.h"
+#include "world/Instance_Class.h"
+
+// -----------------------------------------------------------------------------
+// [SECTION] Geometry
+namespace {
+constexpr int32_t kMaxPrecision = 8;
+
+RIntPoint Mix(const RIntPoint& a, const RIntPoint& b) {
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.speed + b.speed) / 2, 0};
+}
+RIntPoint FromWay(const RWayPoint& w) {
+    return {w.x, w.y, w.speed, 0};
+}
+double Dist2(const RIntPoint& a, const RIntPoint& b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
+// The quadratic curve from p towards r pulled by q, emitted in order; the
+// depth is bounded by the precision and stops at control points 4 pixels apart.
+void Subdivide(std::vector<RIntPoint>& out, int depth, const RIntPoint& p, const RIntPoint& q,
+               const RIntPoint& r) {
+    if (depth <= 0) return;
+    const RIntPoint m{(p.x + 2 * q.x + r.x) / 4, (p.y + 2 * q.y + r.y) / 4,
+                      (p.speed + 2 * q.speed + r.speed) / 4, 0};
+    if (Dist2(p, q) > 16) Subdivide(out, depth - 1, p, Mix(p, q), m);
+    out.push_back(m);
+    if (Dist2(q, r) > 16) Subdivide(out, depth - 1, m, Mix(q, r), r);
+}
+
+void BuildStraight(const CPath& p, std::vector<RIntPoint>& out) {
+    for (const RWayPoint& w : p.i_points) out.push_back(FromWay(w));
+    if (p.i_closed && !p.i_points.empty()) out.push_back(out.front());
+}
+
+void BuildSmooth(const CPath& p, std::vector<RIntPoint>& out) {
+    const size_t n = p.i_points.size();
+    if (n == 0) return;
+    auto at = [&](size_t k) { return FromWay(p.i_points[k % n]); };
+    if (!p.i_closed) out.push_back(at(0));
+    const size_t last = p.i_closed ? n : (n >= 2 ? n - 2 : 0);
+    for (size_t k = 0; k < last; ++k) {
+        Subdivide(out, p.i_precision, Mix(at(k), at(k + 1)), at(k + 1), Mix(at(k + 1), at(k + 2)));
+    }
+    if (p.i_closed) {
+        if (!out.empty()) out.push_back(out.front());
+    } else {
+        out.push_back(at(n - 1));
+    }
+}
+}  // namespace
+
+void PathRebuild(CPath& p) {
+    p.i_count = int32_t(p.i_points.size());
+    p.i_kind = (p.i_kind == 1) ? 1 : 0;
+    p.i_precision = std::clamp(p.i_precision, 0, kMaxPrecision);
+    std::vector<RIntPoint>& out = p.i_intpoints;
+    out.clear();
+    if (p.i_kind == 1) {
+        BuildSmooth(p, out);
+    } else {
+        BuildStraight(p, out);
+    }
+    for (size_t i = 1; i < out.size(); ++i) out[i].l = out[i - 1].l + std::sqrt(Dist2(out[i - 1], out[i]));
+    p.i_intcount = int32_t(out.size());
+    p.i_length = out.empty() ? 0 : out.back().l;
+}
+
+RWayPoint PathPosition(const CPath& p, double t) {
+    const std::vector<RIntPoint>& pts = p.i_intpoints;
+    if (pts.empty()) return {0, 0, 100};
+    auto way = [](const RIntPoint& q) { return RWayPoint{q.x, q.y, q.speed}; };
+    if (pts.size() == 1 || !(p.i_length > 0)) return way(pts.front());
+    if (!(t > 0)) return way(pts.front());
+    if (t >= 1) return way(pts.back());
+    const double d = t * p.i_length;
+    // The segment i whose next point is the first beyond d (i at most count - 2).
+    auto it = std::upper_bound(pts.begin() + 1, pts.end() - 1, d,
+                               [](double v, const RIntPoint& q) { return v < q.l; });
+    const RIntPoint& a = *(it - 1);
+    const RIntPoint& b = *it;
+    const double seg = b.l - a.l;
+    if (!(seg > 0)) return way(a);
+    const double f = (d - a.l) / seg;
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+}
+
+void PathCenter(const CPath& p, double& x, double& y) {
+    double minx = 100000000, maxx = -100000000, miny = 100000000, maxy = -100000000;
+    for (const RWayPoint& w : p.i_points) {
+        minx = std::min(minx, w.x);
+        maxx = std::max(maxx, w.x);
+        miny = std::min(miny, w.y);
+        maxy = std::max(maxy, w.y);
+    }
+    x = (minx + maxx) / 2;
+    y = (miny + maxy) / 2;
+}
+
+// -----------------------------------------------------------------------------
+// [SECTION] Edits
+int32_t PathAddPoint(CPath& p, double x, double y, double speed) {
+    p.i_points.push_back({x, y, speed});
+    PathRebuild(p);
+    return p.i_count - 1;
+}
+
+void PathInsertPoint(CPath& p, int32_t n, double x, double y, double speed) {
+    if (n < 0 || n > int32_t(p.i_points.size())) return;
+    p.i_points.insert(p.i_points.begin() + n, RWayPoint{x, y, speed});
+    PathRebuild(p);
+}
+
+void PathChangePoint(CPath& p, int32_t n, double x, double y, double speed) {
+    if (n < 0 || n >= int32_t(p.i_points.size())) return;
+    p.i_points[size_t(n)] = {x, y, speed};
+    PathRebuild(p);
+}
+
+void PathDeletePoint(CPath& p, int32_t n) {
+    if (n < 0 || n >= int32_t(p.i_points.size())) return;
+    p.i_points.erase(p.i_points.begin() + n);
+    PathRebuild(p);
+}
+
+void PathClearPoints(CPath& p) {
+    p.i_points.clear();
+    PathRebuild(p);
+}
+
+void PathSetKind(CPath& p, int32_t kind) {
+    p.i_kind = kind;
+    PathRebuild(p);
+}
+
+void PathSetClosed(CPath& p, bool closed) {
+    p.i_closed = closed;
+    PathRebuild(p);
+}
+
+void PathSetPrecision(CPath& p, int32_t precision) {
+    p.i_precision = precision;
+    PathRebuild(p);
+}
+
+void PathAssign(CPath& to, const CPath& from) {
+    if (&to == &from) return;
+    to.i_kind = from.i_kind;
+    to.i_closed = from.i_closed;
+    to.i_precision = from.i_precision;
+    to.i_points = from.i_points;
+    PathRebuild(to);
+}
+
+// -----------------------------------------------------------------------------
+// [SECTION] Transforms
+namespace {
+// Applies f(dx, dy) to every waypoint's offset from the centre.
+template <class F>
+void AboutCenter(CPath& p, F f) {
+    double cx, cy;
+    PathCenter(p, cx, cy);
+    for (RWayPoint& w : p.i_points) {
+        double dx = w.x - cx, dy = w.y - cy;
+        f(dx, dy);
+        w.x = cx + dx;
+        w.y = cy + dy;
+    }
+    PathRebuild(p);
+}
+
+// The offset (dx, dy) turned by `degrees` and multiplied by `scale`, as an
+// instance on a path sees its path.
+void Orient(double& dx, double& dy, double degrees, double scale) {
+    const double a = degrees * std::numbers::pi / 180;
+    const double c = std::cos(a), s = std::sin(a);
+    const double nx = (c * dx + s * dy) * scale;
+    const double ny = (c * dy - s * dx) * scale;
+    dx = nx;
+    dy = ny;
+}
+}  // namespace
+
+void PathReverse(CPath& p) {
+    std::reverse(p.i_points.begin(), p.i_points.end());
+    PathRebuild(p);
+}
+
+void PathMirror(CPath& p) {
+    AboutCenter(p, [](double& dx, double&) { dx = -dx; });
+}
+
+void PathFlip(CPath& p) {
+    AboutCenter(p, [](double&, double& dy) { dy = -dy; });
+}
+
+void PathRotate(CPath& p, double angle) {
+    AboutCenter(p, [angle](double& dx, double& dy) { Orient(dx, dy, angle, 1); });
+}
+
+void PathScale(CPath& p, double xscale, double yscale) {
+    AboutCenter(p, [xscale, yscale](double& dx, double& dy) {
+        dx *= xscale;
+        dy *= yscale;
+    });
+}
+
+void PathShift(CPath& p, double dx, double dy) {
+    for (RWayPoint& w : p.i_points) {
+        w.x += dx;
+        w.y += dy;
+    }
+    PathRebuild(p);
+}
+
+void PathAppend(CPath& p, const CPath& other) {
+    if (other.i_points.empty()) return;
+    const std::vector<RWayPoint> copy = other.i_points;  // `other` may be `p`
+    p.i_points.insert(p.i_points.end(), copy.begin(), copy.end());
+    PathRebuild(p);
+}
+
+// -----------------------------------------------------------------------------
+// [SECTION] Table
+CPath* PathGet(int32_t ind) {
+    return GameData().paths.Get(ind);
+}
+
+bool PreparePaths() {
+    for (auto& p : GameData().paths.items) {
+        if (p) PathRebuild(*p);
+    }
+    return true;
+}
+
+int32_t PathAdd() {
+    auto p = std::make_unique<CPath>();
+    PathRebuild(*p);
+    return GameData().paths.Add(std::move(p), "path");
+}
+
+int32_t PathDuplicate(int32_t ind) {
+    const CPath* from = PathGet(ind);
+    if (!from) return -1;
+    auto p = std::make_unique<CPath>();
+    PathAssign(*p, *from);
+    return GameData().paths.Add(std::move(p), "path");
+}
+
+bool PathAssignIndex(int32_t ind, int32_t from) {
+    auto& table = GameData().paths;
+    const CPath* src = PathGet(from);
+    if (!src || ind < 0 || ind >= table.Count()) return false;
+    auto& slot = table.items[size_t(ind)];
+    if (!slot) slot = std::make_unique<CPath>();
+    PathAssign(*slot, *src);
+    return true;
+}
+
+bool PathDelete(int32_t ind) {
+    auto& table = GameData().paths;
+    if (!table.Exists(ind)) return false;
+    table.items[size_t(ind)].reset();
+    return true;
+}
+
+// -----------------------------------------------------------------------------
+// [SECTION] Following
+namespace {
+// The path as an instance sees it: the offset of the point at `pos` from the
+// path's first point, turned and scaled.
+void PathOffset(const CPath& p, const CInstance& inst, double pos, double& dx, double& dy) {
+    const RWayPoint at = PathPosition(p, pos);
+    const RWayPoint first = PathPosition(p, 0);
+    dx = at.x - first.x;
+    dy = at.y - first.y;
+    Orient(dx, dy, inst.i_pathorientation, inst.i_pathscale);
+}
+
+// What happens at an end; `inst.i_pathposition` is 1 or more, or 0 or less.
+// The end reached decides, so an exact 0 counts as the start.
+void PathEndAction(const CPath& p, CInstance& inst) {
+    double& pos = inst.i_pathposition;
+    const bool atStart = pos < 1;
+    switch (inst.i_pathend) {
+        case 1:  // restart
+            pos += atStart ? 1 : -1;
+            break;
+        case 2: {  // continue: the whole path moves on by its end-minus-start vector
+            double dx, dy;
+            PathOffset(p, inst, 1, dx, dy);
+            const double sign = atStart ? -1 : 1;
+            inst.i_pathxstart += sign * dx;
+            inst.i_pathystart += sign * dy;
+            pos -= sign;
+            break;
+        }
+        case 3:  // reverse
+            pos = atStart ? -pos : 2 - pos;
+            inst.i_pathspeed = atStart ? std::fabs(inst.i_pathspeed) : -std::fabs(inst.i_pathspeed);
+            break;
+        default:  // stop
+            pos = 1;
+            inst.i_pathindex = -1;
+            break;
+    }
+}
+}  // namespace
+
+void AssignPath(CInstance& inst, int32_t path, bool relative, double speed, double scale, double orientation,
+                int32_t endaction) {
+    inst.i_pathindex = path;
+    if (path < 0) return;
+    const CPath* p = PathGet(path);
+    if (!p || !(p->i_length > 0)) {
+        inst.i_pathindex = -1;
+        return;
+    }
+    inst.i_pathspeed = speed;
+    const double start = speed >= 0 ? 0 : 1;
+    inst.i_pathposition = inst.i_pathpositionprevious = start;
+    inst.i_pathscale = scale;
+    if (scale < 0) {
+        inst.i_pathindex = -1;
+        return;
+    }
+    inst.i_pathorientation = orientation;
+    inst.i_pathend = endaction;
+    if (!relative) {
+        const RWayPoint at = PathPosition(*p, start);
+        inst.SetPosition(at.x, at.y);
+    }
+    // The placement of the first point: a start at the far end keeps the
+    // instance where it is rather than jumping by the path's extent.
+    double dx, dy;
+    PathOffset(*p, inst, start, dx, dy);
+    inst.i_pathxstart = inst.i_x - dx;
+    inst.i_pathystart = inst.i_y - dy;
+}
+
+bool AdaptPath(CInstance& inst) {
+    if (inst.i_pathindex < 0 || inst.i_pathspeed == 0) return false;
+    const CPath* p = PathGet(inst.i_pathindex);
+    if (!p || !(p->i_length > 0)) return false;
+    const double sp = PathPosition(*p, inst.i_pathposition).speed;
+    inst.i_pathposition += inst.i_pathspeed * (sp / (100 * inst.i_pathscale)) / p->i_length;
+    if (!std::isfinite(inst.i_pathposition)) inst.i_pathposition = 1;
+    const bool end = inst.i_pathposition >= 1 || inst.i_pathposition <= 0;
+    if (end) PathEndAction(*p, inst);
+    double dx, dy;
+    PathOffset(*p, inst, inst.i_pathposition, dx, dy);
+    const double nx = dx + inst.i_pathxstart;
+    const double ny = dy + inst.i_pathystart;
+    inst.SetHSpeed(nx - inst.i_x);
+    inst.SetVSpeed(ny - inst.i_y);
+    inst.SetSpeed(0);
+    inst.SetPosition(nx, ny);
+    return end;
+}

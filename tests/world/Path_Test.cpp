@@ -1,0 +1,254 @@
+// Path geometry (polylines, lengths, positions, edits, transforms) and
+// instances following a path with each end action.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "data/DataNew_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Path_Main.h"
+
+namespace {
+CPath MakePath(std::vector<RWayPoint> pts, int kind, bool closed, int precision = 4) {
+    CPath p;
+    p.i_kind = kind;
+    p.i_closed = closed;
+    p.i_precision = precision;
+    p.i_points = std::move(pts);
+    PathRebuild(p);
+    return p;
+}
+
+void ExpectPoint(const RWayPoint& got, double x, double y, double speed, const char* what) {
+    EXPECT_NEAR(got.x, x, 1e-9) << what;
+    EXPECT_NEAR(got.y, y, 1e-9) << what;
+    EXPECT_NEAR(got.speed, speed, 1e-9) << what;
+}
+
+const std::vector<RWayPoint> kCorner = {{0, 0, 100}, {30, 0, 200}, {30, 40, 100}};
+
+TEST(PathGeometry, PositionsOnStraightPaths) {
+    const CPath open = MakePath(kCorner, 0, false);
+    const CPath closed = MakePath(kCorner, 0, true);
+    EXPECT_EQ(open.i_intcount, 3);
+    EXPECT_DOUBLE_EQ(open.i_length, 70);
+    // The closing segment counts, and the last point repeats the first.
+    EXPECT_EQ(closed.i_intcount, 4);
+    EXPECT_DOUBLE_EQ(closed.i_length, 120);
+    ExpectPoint(PathPosition(closed, 1), 0, 0, 100, "closed end");
+    struct Case {
+        const CPath* path;
+        double t, x, y, speed;
+    } cases[] = {
+        {&open, 0, 0, 0, 100},        {&open, -3, 0, 0, 100},      {&open, 3.0 / 7, 30, 0, 200},
+        {&open, 0.5, 30, 5, 187.5},   {&open, 1, 30, 40, 100},     {&open, 7, 30, 40, 100},
+        {&open, 1.5 / 7, 15, 0, 150}, {&closed, 0.5, 30, 30, 125}, {&closed, 0.75, 18, 24, 100},
+    };
+    for (const Case& c : cases) {
+        ExpectPoint(PathPosition(*c.path, c.t), c.x, c.y, c.speed, ("t=" + std::to_string(c.t)).c_str());
+    }
+}
+
+TEST(PathGeometry, SmoothPaths) {
+    // Two waypoints: the straight segment between them.
+    const CPath two = MakePath({{0, 0, 100}, {10, 0, 50}}, 1, false);
+    EXPECT_EQ(two.i_intcount, 2);
+    ExpectPoint(PathPosition(two, 0.5), 5, 0, 75, "two-point smooth");
+    // Precision 0: an open path keeps its ends, a closed one has no points.
+    EXPECT_EQ(MakePath(kCorner, 1, false, 0).i_intcount, 2);
+    const CPath none = MakePath(kCorner, 1, true, 0);
+    EXPECT_EQ(none.i_intcount, 0);
+    EXPECT_EQ(none.i_length, 0);
+    ExpectPoint(PathPosition(none, 0.5), 0, 0, 100, "no points");
+    // Precision 1 on a closed square: one point per corner, pulled in by the corner.
+    const std::vector<RWayPoint> square = {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}, {0, 100, 100}};
+    const CPath coarse = MakePath(square, 1, true, 1);
+    ASSERT_EQ(coarse.i_intcount, 5);
+    EXPECT_DOUBLE_EQ(coarse.i_intpoints[0].x, 87.5);
+    EXPECT_DOUBLE_EQ(coarse.i_intpoints[0].y, 12.5);
+    EXPECT_DOUBLE_EQ(coarse.i_intpoints[4].x, 87.5);
+    // Finer precision: a closed curve inside the square, longer than the inscribed diamond.
+    const CPath fine = MakePath(square, 1, true, 8);
+    EXPECT_GT(fine.i_intcount, 20);
+    EXPECT_GT(fine.i_length, 4 * std::sqrt(5000.0));
+    EXPECT_LT(fine.i_length, 400);
+    for (const RIntPoint& q : fine.i_intpoints) {
+        EXPECT_TRUE(q.x >= 0 && q.x <= 100 && q.y >= 0 && q.y <= 100);
+    }
+    ExpectPoint(PathPosition(fine, 0), fine.i_intpoints[0].x, fine.i_intpoints[0].y, 100, "smooth start");
+    ExpectPoint(PathPosition(fine, 1), fine.i_intpoints[0].x, fine.i_intpoints[0].y, 100, "smooth end");
+}
+
+TEST(PathGeometry, ZeroLengthAndSinglePoint) {
+    ExpectPoint(PathPosition(MakePath({{5, 6, 70}, {5, 6, 90}}, 0, false), 0.5), 5, 6, 70, "zero length");
+    ExpectPoint(PathPosition(MakePath({{5, 6, 70}}, 0, false), 0.5), 5, 6, 70, "one point");
+}
+
+TEST(PathGeometry, EditsStayInRangeAndRebuild) {
+    CPath p = MakePath({{0, 0, 100}, {10, 0, 100}}, 0, false);
+    EXPECT_EQ(PathAddPoint(p, 10, 10, 100), 2);
+    EXPECT_DOUBLE_EQ(p.i_length, 20);
+    PathInsertPoint(p, 4, 99, 99, 100);  // past the end: ignored
+    PathChangePoint(p, 3, 99, 99, 100);
+    PathDeletePoint(p, -1);
+    EXPECT_EQ(p.i_count, 3);
+    PathInsertPoint(p, 3, 0, 10, 100);
+    PathSetClosed(p, true);
+    EXPECT_DOUBLE_EQ(p.i_length, 40);
+    PathDeletePoint(p, 0);
+    EXPECT_EQ(p.i_count, 3);
+    EXPECT_DOUBLE_EQ(p.i_length, 10 + 10 + std::sqrt(200.0));
+    PathSetKind(p, 5);
+    EXPECT_EQ(p.i_kind, 0);
+    PathSetPrecision(p, 20);
+    EXPECT_EQ(p.i_precision, 8);
+    PathClearPoints(p);
+    EXPECT_EQ(p.i_intcount, 0);
+    EXPECT_EQ(p.i_length, 0);
+}
+
+TEST(PathGeometry, Transforms) {
+    const std::vector<RWayPoint> base = {{0, 0, 100}, {20, 0, 50}, {20, 10, 100}};
+    struct Case {
+        const char* name;
+        void (*apply)(CPath&);
+        std::vector<RWayPoint> expected;
+    } cases[] = {
+        {"reverse", [](CPath& p) { PathReverse(p); }, {{20, 10, 100}, {20, 0, 50}, {0, 0, 100}}},
+        {"mirror", [](CPath& p) { PathMirror(p); }, {{20, 0, 100}, {0, 0, 50}, {0, 10, 100}}},
+        {"flip", [](CPath& p) { PathFlip(p); }, {{0, 10, 100}, {20, 10, 50}, {20, 0, 100}}},
+        {"rotate 90", [](CPath& p) { PathRotate(p, 90); }, {{5, 15, 100}, {5, -5, 50}, {15, -5, 100}}},
+        {"scale", [](CPath& p) { PathScale(p, 2, 0.5); }, {{-10, 2.5, 100}, {30, 2.5, 50}, {30, 7.5, 100}}},
+        {"shift", [](CPath& p) { PathShift(p, 3, -4); }, {{3, -4, 100}, {23, -4, 50}, {23, 6, 100}}},
+        {"append itself",
+         [](CPath& p) { PathAppend(p, p); },
+         {{0, 0, 100}, {20, 0, 50}, {20, 10, 100}, {0, 0, 100}, {20, 0, 50}, {20, 10, 100}}},
+        {"append nothing", [](CPath& p) { PathAppend(p, CPath()); }, base},
+    };
+    for (const Case& c : cases) {
+        CPath p = MakePath(base, 0, false);
+        c.apply(p);
+        ASSERT_EQ(p.i_points.size(), c.expected.size()) << c.name;
+        EXPECT_EQ(p.i_count, int32_t(c.expected.size())) << c.name;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            ExpectPoint(p.i_points[i], c.expected[i].x, c.expected[i].y, c.expected[i].speed, c.name);
+        }
+        EXPECT_EQ(p.i_intcount, int32_t(c.expected.size())) << c.name << ": polyline rebuilt";
+    }
+}
+
+//---- Following ----------------------------------------------------------------------
+struct PathFollow : ::testing::Test {
+    int32_t line = -1;
+    void SetUp() override {
+        GameData().paths.Clear();
+        line = PathAdd();
+        CPath& p = *PathGet(line);
+        PathSetClosed(p, false);
+        PathAddPoint(p, 0, 0, 100);
+        PathAddPoint(p, 40, 0, 100);
+    }
+    void TearDown() override { GameData().paths.Clear(); }
+};
+
+TEST_F(PathFollow, EachEndActionOverSteps) {
+    struct Case {
+        const char* name;
+        int32_t endaction;
+        double speed;
+        std::vector<double> xs;  // x after each step
+        int endStep;             // the step reporting the end (1-based)
+    } cases[] = {
+        {"stop", 0, 10, {110, 120, 130, 140, 140}, 4},
+        {"restart", 1, 10, {110, 120, 130, 100, 110}, 4},
+        {"continue", 2, 10, {110, 120, 130, 140, 150, 160}, 4},
+        {"reverse", 3, 10, {110, 120, 130, 140, 130, 120}, 4},
+        {"unknown action stops", 9, 10, {110, 120, 130, 140, 140}, 4},
+        {"backwards reverse", 3, -10, {90, 80, 70, 60, 70}, 4},
+        {"backwards restart", 1, -10, {90, 80, 70, 100, 90}, 4},
+        {"backwards continue", 2, -10, {90, 80, 70, 60, 50}, 4},
+    };
+    for (const Case& c : cases) {
+        CInstance inst(100001, -1, 100, 100);
+        AssignPath(inst, line, true, c.speed, 1, 0, c.endaction);
+        ASSERT_EQ(inst.i_pathindex, line) << c.name;
+        for (size_t s = 0; s < c.xs.size(); ++s) {
+            const bool end = AdaptPath(inst);
+            EXPECT_EQ(end, int(s) + 1 == c.endStep) << c.name << " step " << s + 1;
+            EXPECT_NEAR(inst.i_x, c.xs[s], 1e-9) << c.name << " step " << s + 1;
+            EXPECT_NEAR(inst.i_y, 100, 1e-9) << c.name;
+        }
+    }
+}
+
+TEST_F(PathFollow, StartPlacementAndStopping) {
+    CInstance inst(100001, -1, 100, 100);
+    // Absolute with a negative speed: on the last point, moving back along the path.
+    AssignPath(inst, line, false, -10, 1, 0, 0);
+    EXPECT_EQ(inst.i_x, 40);
+    EXPECT_EQ(inst.i_pathposition, 1);
+    AdaptPath(inst);
+    EXPECT_NEAR(inst.i_x, 30, 1e-9);
+    // The speed is left at 0 and the direction points along the move.
+    EXPECT_EQ(inst.i_speed, 0);
+    EXPECT_EQ(inst.i_hspeed, 0);
+    EXPECT_EQ(inst.i_vspeed, 0);
+    EXPECT_NEAR(inst.i_direction, 180, 1e-9);
+    for (int s = 0; s < 3; ++s) AdaptPath(inst);
+    // Stop always ends at position 1, whichever way the instance went.
+    EXPECT_EQ(inst.i_pathindex, -1);
+    EXPECT_EQ(inst.i_pathposition, 1);
+    EXPECT_NEAR(inst.i_x, 40, 1e-9);
+    EXPECT_FALSE(AdaptPath(inst));
+
+    // Missing, empty and negatively scaled paths are not followed.
+    const int32_t empty = PathAdd();
+    for (int32_t path : {empty, 99, -5}) {
+        AssignPath(inst, path, true, 4, 1, 0, 0);
+        EXPECT_LT(inst.i_pathindex, 0) << path;
+    }
+    AssignPath(inst, line, true, 4, -1, 0, 0);
+    EXPECT_EQ(inst.i_pathindex, -1);
+}
+
+TEST_F(PathFollow, ReverseCarriesTheOvershoot) {
+    CInstance inst(100001, -1, 0, 0);
+    AssignPath(inst, line, true, 1.2, 1, 0, 3);
+    inst.i_pathposition = 1;
+    EXPECT_TRUE(AdaptPath(inst));
+    EXPECT_NEAR(inst.i_pathposition, 0.97, 1e-12);
+    EXPECT_EQ(inst.i_pathspeed, -1.2);
+}
+
+TEST_F(PathFollow, OrientationScaleAndSpeedFactors) {
+    CInstance inst(100001, -1, 50, 50);
+    // Turned by 90 degrees and doubled: the path runs up the screen.
+    AssignPath(inst, line, true, 20, 2, 90, 0);
+    AdaptPath(inst);  // 20 pixels at scale 2 is 10 along the path, shown as 20
+    EXPECT_NEAR(inst.i_x, 50, 1e-9);
+    EXPECT_NEAR(inst.i_y, 30, 1e-9);
+    EXPECT_NEAR(inst.i_direction, 90, 1e-9);
+    // A waypoint speed of 50 halves the pace there.
+    PathChangePoint(*PathGet(line), 0, 0, 0, 50);
+    PathChangePoint(*PathGet(line), 1, 40, 0, 50);
+    AssignPath(inst, line, false, 10, 1, 0, 0);
+    AdaptPath(inst);
+    EXPECT_NEAR(inst.i_x, 5, 1e-9);
+}
+
+TEST_F(PathFollow, TableEdits) {
+    const int32_t copy = PathDuplicate(line);
+    ASSERT_GT(copy, line);
+    EXPECT_EQ(GameData().paths.Name(copy), "__newpath" + std::to_string(copy));
+    EXPECT_DOUBLE_EQ(PathGet(copy)->i_length, 40);
+    EXPECT_EQ(PathDuplicate(77), -1);
+    EXPECT_TRUE(PathDelete(copy));
+    EXPECT_FALSE(PathDelete(copy));
+    // Assigning into an emptied slot makes its path again; outside the table fails.
+    EXPECT_TRUE(PathAssignIndex(copy, line));
+    EXPECT_DOUBLE_EQ(PathGet(copy)->i_length, 40);
+    EXPECT_FALSE(PathAssignIndex(copy + 1, line));
+    EXPECT_FALSE(PathAssignIndex(line, 77));
+}
+}  // namespace
