@@ -5,6 +5,7 @@
 
 #include "bind/Function_Bind.h"
 #include "runtime/Dialog_Message.h"
+#include "runtime/Highscore_Main.h"
 #include "script/Code_Error.h"
 
 namespace {
@@ -41,9 +42,19 @@ void Font(std::string_view /*name*/, double size, int32_t color, int /*style*/) 
     MessageFont(Which, size, color);
 }
 void Charset(int /*type*/, int /*charset*/) {}
+void HighscoreAdd(const RValue& name, double score) {
+    highscore_add(Shown(name), score);
+}
 }  // namespace
 
 void RegisterMessageFunctions() {
+    AddFunctions({
+        {"highscore_set_background", Bind<highscore_set_background>, 1},
+        {"highscore_set_border", Bind<highscore_set_border>, 1},
+        {"highscore_set_colors", Bind<highscore_set_colors>, 3},
+        {"highscore_set_font", Bind<highscore_set_font>, 3},
+        {"highscore_set_strings", Bind<highscore_set_strings>, 3},
+    });
     AddFunctions({
         {"show_message", Bind<ShowMessageValue>, 1},
         {"show_question", Bind<ShowQuestionValue>, 1},
@@ -64,5 +75,16 @@ void RegisterMessageFunctions() {
         {"message_position", Bind<MessagePosition>, 2},
         {"message_size", Bind<MessageSize>, 2},
         {"message_caption", Bind<MessageCaption>, 2},
+    });
+    // Menus, choosers, splash screens and game information are not yet here.
+    AddFunctions({
+        {"highscore_show", Bind<highscore_show>, 1},
+        {"highscore_show_ext", Bind<highscore_show_ext>, 7},
+        {"highscore_add", Bind<HighscoreAdd>, 2},
+        {"highscore_add_current", Bind<highscore_add_current>, 0},
+        {"highscore_clear", Bind<highscore_clear>, 0},
+        {"highscore_value", Bind<highscore_value>, 1},
+        {"highscore_name", Bind<highscore_name>, 1},
+        {"draw_highscore", Bind<draw_highscore>, 4},
     });
 }
