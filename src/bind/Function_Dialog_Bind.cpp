@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "bind/Function_Bind.h"
+#include "runtime/Dialog_Chooser.h"
+#include "runtime/Dialog_Menu.h"
 #include "runtime/Dialog_Message.h"
 #include "runtime/Highscore_Main.h"
 #include "script/Code_Error.h"
@@ -42,6 +44,12 @@ void Font(std::string_view /*name*/, double size, int32_t color, int /*style*/) 
     MessageFont(Which, size, color);
 }
 void Charset(int /*type*/, int /*charset*/) {}
+int ShowMenu(const RValue& text, int def) {
+    return show_menu(Shown(text), def);
+}
+int ShowMenuPos(int x, int y, const RValue& text, int def) {
+    return show_menu_pos(x, y, Shown(text), def);
+}
 void HighscoreAdd(const RValue& name, double score) {
     highscore_add(Shown(name), score);
 }
@@ -76,7 +84,16 @@ void RegisterMessageFunctions() {
         {"message_size", Bind<MessageSize>, 2},
         {"message_caption", Bind<MessageCaption>, 2},
     });
-    // Menus, choosers, splash screens and game information are not yet here.
+    AddFunctions({
+        {"show_menu", Bind<ShowMenu>, 2},
+        {"show_menu_pos", Bind<ShowMenuPos>, 4},
+        {"get_color", Bind<get_color>, 1},
+        {"get_open_filename", Bind<get_open_filename>, 2},
+        {"get_save_filename", Bind<get_save_filename>, 2},
+        {"get_directory", Bind<get_directory>, 1},
+        {"get_directory_alt", Bind<get_directory_alt>, 2},
+    });
+    // Splash screens and game information are not yet here.
     AddFunctions({
         {"highscore_show", Bind<highscore_show>, 1},
         {"highscore_show_ext", Bind<highscore_show_ext>, 7},
