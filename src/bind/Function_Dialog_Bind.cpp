@@ -5,6 +5,7 @@
 
 #include "bind/Function_Bind.h"
 #include "runtime/Dialog_Chooser.h"
+#include "runtime/Dialog_Info.h"
 #include "runtime/Dialog_Menu.h"
 #include "runtime/Dialog_Message.h"
 #include "runtime/Highscore_Main.h"
@@ -93,8 +94,10 @@ void RegisterMessageFunctions() {
         {"get_directory", Bind<get_directory>, 1},
         {"get_directory_alt", Bind<get_directory_alt>, 2},
     });
-    // Splash screens and game information are not yet here.
+    // Splash screens are not yet here (they come before show_info).
     AddFunctions({
+        {"show_info", Bind<show_info>, 0},
+        {"load_info", Bind<load_info>, 1},
         {"highscore_show", Bind<highscore_show>, 1},
         {"highscore_show_ext", Bind<highscore_show_ext>, 7},
         {"highscore_add", Bind<HighscoreAdd>, 2},
