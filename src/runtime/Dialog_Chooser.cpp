@@ -79,6 +79,7 @@ bool CChooserForm::Frame() {
     if (m_kind == Color) {
         float rgb[3] = {float(m_color & 255) / 255, float((m_color >> 8) & 255) / 255,
                         float((m_color >> 16) & 255) / 255};
+        ImGui::SetNextItemWidth(240);
         if (ImGui::ColorPicker3("##color", rgb, ImGuiColorEditFlags_NoSidePreview))
             m_color = int32_t(rgb[0] * 255 + 0.5f) | int32_t(rgb[1] * 255 + 0.5f) << 8 |
                       int32_t(rgb[2] * 255 + 0.5f) << 16;
