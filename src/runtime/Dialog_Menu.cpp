@@ -28,7 +28,6 @@ void CMenuForm::Prepare(const std::string& text, float x, float y, int def) {
     m_x = x;
     m_y = y;
     m_default = m_result = def;
-    m_opened = false;
 }
 
 int CMenuForm::Numbered() const {
@@ -50,32 +49,28 @@ void CMenuForm::TakeAnswer(const RDialogAnswer& answer) {
 }
 
 bool CMenuForm::Frame() {
-    if (!m_opened) {
-        ImGui::SetNextWindowPos(ImVec2(m_x, m_y));
-        ImGui::OpenPopup("##menu");
-        m_opened = true;
-    }
-    int chosen = -1;
-    if (ImGui::BeginPopup("##menu")) {
-        int n = 0;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (m_items[i] == "-") {
-                ImGui::Separator();
-                continue;
-            }
-            if (Dialog_Item(m_items[i] + "##" + std::to_string(n))) chosen = n;
-            ++n;
+    ImGui::SetNextWindowPos(ImVec2(m_x, m_y), ImGuiCond_Always);
+    ImGui::SetNextWindowFocus();
+    ImGui::Begin("##menu", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+    int chosen = -1, n = 0;
+    for (const std::string& item : m_items) {
+        if (item == "-") {
+            ImGui::Separator();
+            continue;
         }
-        ImGui::EndPopup();
-    } else {
-        m_result = m_default;  // dismissed by a click outside
-        return true;
+        if (Dialog_Item(item + "##" + std::to_string(n))) chosen = n;
+        ++n;
     }
+    // A click outside the menu dismisses it.
+    const bool outside = ImGui::IsMouseClicked(0) && !ImGui::IsWindowHovered();
+    ImGui::End();
     if (chosen >= 0) {
         m_result = chosen;
         return true;
     }
-    if (Dialog_KeyPressed(kVkEscape)) {
+    if (outside || Dialog_KeyPressed(kVkEscape)) {
         m_result = m_default;
         return true;
     }

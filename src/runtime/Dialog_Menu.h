@@ -31,7 +31,6 @@ class CMenuForm : public CDialogForm {
     std::vector<std::string> m_items;
     float m_x = 0, m_y = 0;
     int m_default = 0, m_result = 0;
-    bool m_opened = false;
 };
 
 int show_menu(const std::string& text, int def);
