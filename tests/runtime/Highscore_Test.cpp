@@ -6,6 +6,7 @@
 #include "Dialog_TestSupport.h"
 #include "library/Function_Registry.h"
 #include "runtime/Highscore_Main.h"
+#include "runtime/Run_Main.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,24 @@ TEST_F(HighscoreTest, ShowTakesTheNewName) {
     highscore_show(1);  // without a queued answer: an empty name
     EXPECT_EQ(highscore_name(3), "");
     EXPECT_EQ(highscore_value(3), 1);
+}
+
+// The current score asks for a name (headless: "player") when it reaches the table.
+TEST_F(HighscoreTest, AddCurrentAsksOnlyWhenTheScoreReachesTheTable) {
+    for (int i = 1; i <= 10; ++i) highscore_add("p", 100 * i);
+    GameState().score = 99;
+    highscore_add_current();
+    EXPECT_EQ(highscore_value(10), 100);
+    GameState().score = 100;  // equal to the last place: asked, but placed nowhere new
+    Dialog_QueueAnswer({2, "Eve"});
+    highscore_add_current();
+    EXPECT_EQ(Dialog_QueuedAnswers(), 0u);
+    EXPECT_EQ(highscore_name(10), "p");
+    GameState().score = 150;
+    highscore_add_current();
+    EXPECT_EQ(highscore_name(10), "player");
+    EXPECT_EQ(highscore_value(10), 150);
+    GameState().score = 0;
 }
 
 TEST(ScoreForm, TypingBackspaceAndEnter) {
