@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "bind/Function_Code.h"
 #include "bind/Function_Register.h"
 #include "core/Function_Secure.h"
 #include "core/Runner_Progress.h"
@@ -25,6 +26,7 @@
 #include "library/Function_Registry.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
+#include "runtime/Debug_Main.h"
 #include "runtime/Dialog_Error.h"
 #include "runtime/Graphics_Init.h"
 #include "runtime/IO_Main.h"
@@ -217,6 +219,7 @@ static bool OpenAndLoad(CStream& file) {
         return false;
     }
     GameData().debugMode = header.debug;
+    SetDebugMessageRoutine(header.debug ? Debug_AddMessage : nullptr);
     if (!LoadSettings(file)) return false;
     Progress(1, "Reading data");
     std::string libName;

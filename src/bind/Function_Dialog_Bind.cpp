@@ -4,7 +4,11 @@
 #include <cstdio>
 
 #include "bind/Function_Bind.h"
+#include "runtime/Dialog_Chooser.h"
+#include "runtime/Dialog_Info.h"
+#include "runtime/Dialog_Menu.h"
 #include "runtime/Dialog_Message.h"
+#include "runtime/Highscore_Main.h"
 #include "script/Code_Error.h"
 
 namespace {
@@ -41,9 +45,25 @@ void Font(std::string_view /*name*/, double size, int32_t color, int /*style*/) 
     MessageFont(Which, size, color);
 }
 void Charset(int /*type*/, int /*charset*/) {}
+int ShowMenu(const RValue& text, int def) {
+    return show_menu(Shown(text), def);
+}
+int ShowMenuPos(int x, int y, const RValue& text, int def) {
+    return show_menu_pos(x, y, Shown(text), def);
+}
+void HighscoreAdd(const RValue& name, double score) {
+    highscore_add(Shown(name), score);
+}
 }  // namespace
 
 void RegisterMessageFunctions() {
+    AddFunctions({
+        {"highscore_set_background", Bind<highscore_set_background>, 1},
+        {"highscore_set_border", Bind<highscore_set_border>, 1},
+        {"highscore_set_colors", Bind<highscore_set_colors>, 3},
+        {"highscore_set_font", Bind<highscore_set_font>, 3},
+        {"highscore_set_strings", Bind<highscore_set_strings>, 3},
+    });
     AddFunctions({
         {"show_message", Bind<ShowMessageValue>, 1},
         {"show_question", Bind<ShowQuestionValue>, 1},
@@ -64,5 +84,27 @@ void RegisterMessageFunctions() {
         {"message_position", Bind<MessagePosition>, 2},
         {"message_size", Bind<MessageSize>, 2},
         {"message_caption", Bind<MessageCaption>, 2},
+    });
+    AddFunctions({
+        {"show_menu", Bind<ShowMenu>, 2},
+        {"show_menu_pos", Bind<ShowMenuPos>, 4},
+        {"get_color", Bind<get_color>, 1},
+        {"get_open_filename", Bind<get_open_filename>, 2},
+        {"get_save_filename", Bind<get_save_filename>, 2},
+        {"get_directory", Bind<get_directory>, 1},
+        {"get_directory_alt", Bind<get_directory_alt>, 2},
+    });
+    // Splash screens are not yet here (they come before show_info).
+    AddFunctions({
+        {"show_info", Bind<show_info>, 0},
+        {"load_info", Bind<load_info>, 1},
+        {"highscore_show", Bind<highscore_show>, 1},
+        {"highscore_show_ext", Bind<highscore_show_ext>, 7},
+        {"highscore_add", Bind<HighscoreAdd>, 2},
+        {"highscore_add_current", Bind<highscore_add_current>, 0},
+        {"highscore_clear", Bind<highscore_clear>, 0},
+        {"highscore_value", Bind<highscore_value>, 1},
+        {"highscore_name", Bind<highscore_name>, 1},
+        {"draw_highscore", Bind<draw_highscore>, 4},
     });
 }

@@ -53,8 +53,8 @@ void RegisterAllFunctions() {
     RegisterPimboFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
-    // 581-678 dialogs: the message box so far (splash screens, highscores, menus, choosers and
-    // game information not yet), then input.
+    // 581-678 dialogs: highscore settings, the message box, menus, choosers, highscores (splash
+    // screens and game information not yet), then input.
     RegisterMessageFunctions();
     RegisterInputFunctions();
     // 679-707 multiplayer: not yet.

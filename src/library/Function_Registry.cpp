@@ -201,6 +201,7 @@ void RegistryReset() {
 namespace {
 
 std::string g_gameKey = "Software\\Zandor\\0";
+int64_t g_gameId = 0;
 ERegRoot g_root = ERegRoot::CurrentUser;
 
 std::string ReadString(ERegRoot root, std::string_view key, std::string_view name) {
@@ -228,7 +229,12 @@ bool SecureAllowsExtWrite(std::string_view key) {
 
 }  // namespace
 
+int64_t RegistryGameId() {
+    return g_gameId;
+}
+
 void RegistrySetGameId(int64_t id) {
+    g_gameId = id;
     g_gameKey = "Software\\Zandor\\" + std::to_string(id);
 }
 

@@ -37,6 +37,7 @@ void RegistryReset();
 // -- the game's routines --------------------------------------------------------------
 // The game's own key is "\Software\Zandor\" + the game id (the loader sets it).
 void RegistrySetGameId(int64_t id);
+int64_t RegistryGameId();
 void RegistryWriteString(std::string_view name, std::string_view text);
 void RegistryWriteReal(std::string_view name, double x);
 std::string RegistryReadString(std::string_view name);  // "" when missing or not a text

@@ -55,12 +55,22 @@ std::map<std::string, RSpot>& Spots() {
     static std::map<std::string, RSpot> spots;
     return spots;
 }
+
+void RememberSpot(const std::string& label) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    Spots()[label] = {ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), ImGui::GetFrameCount()};
+}
 }  // namespace
+
+bool Dialog_Item(const std::string& label) {
+    const bool clicked = ImGui::Selectable(label.c_str());
+    RememberSpot(label);
+    return clicked;
+}
 
 bool Dialog_Button(const std::string& label, const char* hint) {
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(80, 25));
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    Spots()[label] = {ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), ImGui::GetFrameCount()};
+    RememberSpot(label);
     if (hint && *hint && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
     return clicked;
 }

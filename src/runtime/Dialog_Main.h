@@ -45,6 +45,8 @@ platform::Gui& Dialog_Gui();
 // A button of a form, with its hint shown while the mouse rests on it; true
 // when clicked. Its centre is remembered by label, for tests that click it.
 bool Dialog_Button(const std::string& label, const char* hint = nullptr);
+// A line of a list or menu, remembered the same way; true when clicked.
+bool Dialog_Item(const std::string& label);
 bool Dialog_ButtonCentre(const std::string& label, float& x, float& y);
 // True when a key (virtual-key code) went down in this frame.
 bool Dialog_KeyPressed(int vk);

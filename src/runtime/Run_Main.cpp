@@ -18,6 +18,7 @@
 #include "graphics/Graphics_Window.h"
 #include "library/Support_Data_Structures.h"
 #include "platform/Clock.h"
+#include "runtime/Dialog_Info.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Multiplayer_Main.h"
 #include "runtime/Room_Draw.h"
@@ -291,7 +292,7 @@ void FunctionKeys() {
     const int key = in.lastKey;
     if (s.opt_keyF1 && key == 112) {
         in.lastKey = 0;
-        in.ClearAll();  // the game information window does not exist yet
+        show_info();
     } else if (s.opt_keyEsc && key == 27) {
         in.lastKey = 0;
         g_RoomChangeCode = ROOM_CHANGE_END;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "core/Function_Random.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Window.h"
+#include "library/Function_Registry.h"
 #include "platform/Platform_Process.h"
 
 namespace {
@@ -199,6 +201,14 @@ TEST(RandomGenerator, DrawsFollowTheRecurrence) {
 // undefined behaviour (the test build runs under the sanitizers).
 TEST(LibraryFunctions, HostileArgumentsNeverCrash) {
     scripttest::Reset();
+    // The registry and highscore functions write: into a store of this test's own.
+    std::string store = (std::filesystem::temp_directory_path() / "zandor_hostile_XXXXXX").string();
+    ASSERT_NE(mkdtemp(store.data()), nullptr);
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> keptConfig =
+        oldConfig ? std::optional<std::string>(oldConfig) : std::nullopt;
+    setenv("XDG_CONFIG_HOME", store.c_str(), 1);
+    RegistryReset();
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<RValue> hostile = {
         R(std::nan("")),
@@ -238,6 +248,12 @@ TEST(LibraryFunctions, HostileArgumentsNeverCrash) {
             }
         }
     }
+    if (keptConfig)
+        setenv("XDG_CONFIG_HOME", keptConfig->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    RegistryReset();
+    std::filesystem::remove_all(store);
 }
 
 // The platform queries answer what the built-in variables say; the alpha-blend

@@ -1,0 +1,33 @@
+// Dialog_Info: the game information window (F1, show_info, load_info).
+//
+// The stored rich text is shown as plain text: its paragraphs, tabs and
+// characters, without its fonts, sizes, colours or styles. The window takes
+// the stored colour, caption, position and size; Esc or closing it ends it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/Dialog_Main.h"
+
+// The text of a rich-text document (a text that is not one is returned as it is).
+std::string RichTextPlain(std::string_view rtf);
+
+class CInfoForm : public CDialogForm {
+  public:
+    void Prepare();
+    const std::string& Text() const { return m_text; }
+
+    bool Frame() override;
+    void Close() override {}
+    std::string PlainText() const override { return m_text; }
+    void TakeDefault() override {}
+    void TakeAnswer(const RDialogAnswer&) override {}
+
+  private:
+    std::string m_text;
+};
+
+void show_info();
+// Replaces the stored text with the file's; false when it cannot be read.
+bool load_info(const std::string& fname);
