@@ -328,7 +328,7 @@ TEST_F(SpriteResourceTest, SubimgRoundsAndBelowZeroIsTheInstancesFrame) {
 // answer for it; a copy needs both of its surfaces.
 TEST_F(SpriteResourceTest, MissingSurfacesReportTheSystemsText) {
     const int s = RedCornerSurface(4, 4);
-    const RValue m(-1.0), ok(double(s));
+    const RValue m(-1.0), ok{double(s)};
     const char* missing = "Trying to use non-existing surface.";
     const ErrorCase cases[] = {
         {"surface_free", {m}, nullptr},
@@ -382,7 +382,7 @@ TEST_F(SpriteResourceTest, SpritesBackgroundsAndFilesComeFromSurfaces) {
         std::ifstream in(Path(name), std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                          std::istreambuf_iterator<char>());
-        auto file = name[6] == 'p' ? BM32_Decode_PNG(bytes.data(), bytes.size())
+        auto file = name[5] == 'p' ? BM32_Decode_PNG(bytes.data(), bytes.size())
                                    : TBitmap32::FromBMP(bytes.data(), bytes.size());
         ASSERT_NE(file, nullptr) << name;
         EXPECT_EQ(file->Width(), 2);
