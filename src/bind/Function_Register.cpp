@@ -10,11 +10,12 @@
 #include "bind/Function_Motion_Bind.h"
 #include "bind/Function_Multiplayer_Bind.h"
 #include "bind/Function_Object_Bind.h"
-#include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Path_Bind.h"
+#include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sound_Bind.h"
 #include "bind/Function_Sprite_Bind.h"
+#include "bind/Function_Surface_Bind.h"
 #include "bind/Function_Text_Bind.h"
 #include "bind/Function_Tile_Bind.h"
 #include "bind/Function_Window_Bind.h"
@@ -24,13 +25,13 @@ void RegisterAllFunctions() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    // 0-208 display, window, drawing, colour, text, tiles, surfaces: the renderer core so far.
+    // 0-208 display, window, drawing, colour, text, surfaces, tiles: the renderer core so far.
     RegisterGraphicsFunctions();  // with the sprite texture and room-drawing rows in place
     RegisterPrimitiveFunctions();
     RegisterSpriteDrawFunctions();
     RegisterWindowFunctions();
     RegisterTextFunctions();
-    // (text and surfaces, not yet, come before the tiles.)
+    RegisterSurfaceFunctions();
     RegisterTileFunctions();
     // 209-337 action library: not yet.
     // 338-408

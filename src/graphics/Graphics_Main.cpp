@@ -14,6 +14,7 @@
 #include "core/BM32_Bitmap.h"
 #include "core/Graphics_Color.h"
 #include "graphics/Graphics_Batch.h"
+#include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -133,6 +134,7 @@ bool GR_D3D_Init(platform::Window& window, int width, int height, int flags) {
 void GR_D3D_Free() {
     if (!g_dev.device) return;
     GR_Batch_Discard();
+    Surface_Free_All();
     GR_Texture_Init();
     g_dev.device.reset();
     g_dev.window = nullptr;
@@ -147,6 +149,8 @@ bool GR_D3D_Reset() {
         g_dev.swap_effect = kSwapCopy;
     }
     // An OpenGL context is never lost; textures and the back buffer survive.
+    // Surfaces do not: games expect to make them again after a reset.
+    Surface_Free_All();
     g_dev.device->Clear(true, 0, true, 1.0f);
     GR_D3D_Apply_Settings();
     return true;
@@ -498,18 +502,20 @@ bool HasPngExtension(const std::string& name) {
 }
 }  // namespace
 
-const char* screen_save_part(const std::string& fname, int x, int y, int w, int h) {
-    if (fname.empty()) return "Trying to save screen to empty image file name.";
-    auto shot = GR_D3D_Capture(x, y, w, h);
-    if (!shot) return nullptr;
+void GR_Save_Bitmap(const TBitmap32& bmp, const std::string& fname) {
     // Write errors are not the game's concern here.
     if (HasPngExtension(fname)) {
-        shot->SaveToImageFile(fname);
+        bmp.SaveToImageFile(fname);
     } else {
-        const std::vector<uint8_t> bytes = shot->ToBMP();
+        const std::vector<uint8_t> bytes = bmp.ToBMP();
         std::ofstream out(fname, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
+}
+
+const char* screen_save_part(const std::string& fname, int x, int y, int w, int h) {
+    if (fname.empty()) return "Trying to save screen to empty image file name.";
+    if (auto shot = GR_D3D_Capture(x, y, w, h)) GR_Save_Bitmap(*shot, fname);
     return nullptr;
 }
 

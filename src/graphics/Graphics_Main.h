@@ -130,4 +130,7 @@ void screen_refresh();
 void screen_wait_vsync();
 // Null on success, else the error text for the run-time error routine.
 const char* screen_save(const std::string& fname);
+// Writes a PNG file when the name ends in .png (any case), else a BMP file;
+// write errors are ignored.
+void GR_Save_Bitmap(const TBitmap32& bmp, const std::string& fname);
 const char* screen_save_part(const std::string& fname, int x, int y, int w, int h);

@@ -26,12 +26,13 @@ int FreeRow() {
     return int(g_textures.size() - 1);
 }
 
-int Create(int w, int h, const uint32_t* pixels) {
+int Create(int w, int h, const uint32_t* pixels, bool render_target = false) {
     platform::Device* dev = GR_Device();
     if (dev == nullptr || w <= 0 || h <= 0) return -1;
     const int wt = GR_Texture_Size_Up(w), ht = GR_Texture_Size_Up(h);
     if (wt > dev->MaxTextureSize() || ht > dev->MaxTextureSize()) return -1;
-    const platform::TextureHandle tex = dev->CreateTexture(wt, ht, pixels, w, h);
+    const platform::TextureHandle tex =
+        render_target ? dev->CreateRenderTexture(wt, ht) : dev->CreateTexture(wt, ht, pixels, w, h);
     if (tex == 0) return -1;
     const int id = FreeRow();
     g_textures[size_t(id)] = {tex, w, h, wt, ht, true};
@@ -58,9 +59,8 @@ int GR_Texture_Create_And_Fill(int w, int h, const uint32_t* pixels) {
     return Create(w, h, pixels);
 }
 
-// Render targets arrive with surfaces; until then they are plain textures.
-int GR_Texture_Create_Empty(int w, int h, bool /*render_target*/) {
-    return Create(w, h, nullptr);
+int GR_Texture_Create_Empty(int w, int h, bool render_target) {
+    return Create(w, h, nullptr, render_target);
 }
 
 int GR_Texture_Create_From_Bitmap(const TBitmap32* bmp) {

@@ -3,6 +3,7 @@
 // [SECTION] Shaders
 // [SECTION] Creation
 // [SECTION] Textures
+// [SECTION] Render targets
 // [SECTION] State
 // [SECTION] Drawing
 // [SECTION] Read-back and presentation
@@ -190,6 +191,10 @@ bool Device::Init(std::string& error) {
         error = "cannot create the back buffer";
         return false;
     }
+    m_current_fbo = m_fbo;
+    glGenFramebuffers(1, &m_target_fbo);
+    glGenFramebuffers(1, &m_read_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
 
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
@@ -243,6 +248,8 @@ Device::~Device() {
     glDeleteBuffers(1, &m_quad_ibo);
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(1, &m_fbo);
+    glDeleteFramebuffers(1, &m_target_fbo);
+    glDeleteFramebuffers(1, &m_read_fbo);
     glDeleteRenderbuffers(1, &m_depth);
     glDeleteTextures(1, &m_color);
 }
@@ -282,6 +289,121 @@ void Device::SetTexture(TextureHandle tex) {
     const int mode = tex == 0 ? 0 : (m_state.texture_blending ? 1 : 2);
     glUseProgram(m_program);
     glUniform1i(g_uniforms[m_state.flat ? 1 : 0].mode, mode);
+}
+
+//---- [SECTION] Render targets ----------------------------------------------
+
+TextureHandle Device::CreateRenderTexture(int w, int h) {
+    if (w <= 0 || h <= 0 || w > m_max_texture || h > m_max_texture) return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    unsigned tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    // Cleared through a framebuffer: no copy of the size in memory.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_read_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_current_fbo);
+    if (!complete || glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &tex);
+        return 0;
+    }
+    return tex;
+}
+
+unsigned Device::CreateDepthBuffer(int w, int h) {
+    if (w <= 0 || h <= 0 || w > m_max_texture || h > m_max_texture) return 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    unsigned rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    if (glGetError() != GL_NO_ERROR) glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, w, h);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteRenderbuffers(1, &rb);
+        return 0;
+    }
+    return rb;
+}
+
+void Device::FreeDepthBuffer(unsigned depth) {
+    if (depth != 0) glDeleteRenderbuffers(1, &depth);
+}
+
+bool Device::SetRenderTarget(TextureHandle color, unsigned depth) {
+    if (color == 0) {
+        m_current_fbo = m_fbo;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        return true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_target_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    GLint bits = 0;
+    if (depth != 0) {
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_STENCIL_SIZE, &bits);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, bits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_current_fbo);
+        return false;
+    }
+    m_current_fbo = m_target_fbo;
+    return true;
+}
+
+void Device::BindRead(TextureHandle tex) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_read_fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+}
+
+bool Device::ReadTexturePixels(TextureHandle tex, int x, int y, int w, int h, uint32_t* out) {
+    if (tex == 0 || x < 0 || y < 0 || w <= 0 || h <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    BindRead(tex);
+    const bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_current_fbo);
+    return ok && glGetError() == GL_NO_ERROR;
+}
+
+bool Device::CopyTextureRect(TextureHandle src, int xs, int ys, int w, int h, TextureHandle dest, int x,
+                             int y) {
+    if (src == 0 || dest == 0 || w <= 0 || h <= 0) return false;
+    if (src == dest) {
+        // A texture cannot be read while it is written: go through memory.
+        std::vector<uint32_t> px(size_t(w) * size_t(h));
+        if (!ReadTexturePixels(src, xs, ys, w, h, px.data())) return false;
+        glBindTexture(GL_TEXTURE_2D, dest);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, m_texture);
+        return glGetError() == GL_NO_ERROR;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    BindRead(src);
+    glBindTexture(GL_TEXTURE_2D, dest);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, xs, ys, w, h);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_current_fbo);
+    return glGetError() == GL_NO_ERROR;
 }
 
 //---- [SECTION] State -------------------------------------------------------
@@ -409,12 +531,15 @@ bool Device::ReadPixels(int x, int y, int w, int h, uint32_t* out) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > m_width || y + h > m_height) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
     glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_current_fbo);
     return glGetError() == GL_NO_ERROR;
 }
 
 bool Device::Present(int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh, bool linear) {
     const bool ok = m_context->Present(m_fbo, sx, sy, sw, sh, dx, dy, dw, dh, linear);
     glEnable(GL_SCISSOR_TEST);
+    // A surface may still be the target while the back buffer is shown.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_current_fbo);
     return ok;
 }
 

@@ -68,6 +68,19 @@ class Device {
     void FreeTexture(TextureHandle tex);
     void SetTexture(TextureHandle tex);
 
+    // Render targets: a w x h texture cleared to transparent black, and a depth
+    // and stencil buffer of its own (0 on failure).
+    TextureHandle CreateRenderTexture(int w, int h);
+    unsigned CreateDepthBuffer(int w, int h);
+    void FreeDepthBuffer(unsigned depth);
+    // Drawing and clearing go to `color` with `depth`; color 0 is the back buffer.
+    bool SetRenderTarget(TextureHandle color, unsigned depth);
+    // Reads a rectangle of a texture (rows from the top) as ReadPixels does.
+    bool ReadTexturePixels(TextureHandle tex, int x, int y, int w, int h, uint32_t* out);
+    // Replaces a w x h rectangle of `dest` at (x, y) with the one of `src` at
+    // (xs, ys): no blending; the caller clips both rectangles.
+    bool CopyTextureRect(TextureHandle src, int xs, int ys, int w, int h, TextureHandle dest, int x, int y);
+
     void SetState(const RRenderState& state);
     void SetViewport(int x, int y, int w, int h);
     // Limits drawing and clearing to a rectangle of the back buffer (SetViewport resets it).
@@ -96,6 +109,8 @@ class Device {
   private:
     Device() = default;
     bool Init(std::string& error);
+    // Binds `tex` as the colour of the read framebuffer.
+    void BindRead(TextureHandle tex);
     void ApplyState();
     void UploadMatrices();
     void Upload(const void* data, size_t bytes);
@@ -104,6 +119,8 @@ class Device {
     int m_width = 0, m_height = 0;
     int m_max_texture = 0;
     unsigned m_fbo = 0, m_color = 0, m_depth = 0;
+    unsigned m_target_fbo = 0, m_read_fbo = 0;
+    unsigned m_current_fbo = 0;  // where drawing goes: m_fbo or m_target_fbo
     unsigned m_vao = 0, m_vbo = 0, m_quad_ibo = 0, m_sampler = 0;
     unsigned m_programs[2] = {0, 0};  // smooth, flat
     unsigned m_program = 0;

@@ -8,6 +8,7 @@
 #include "Graphics_Fixture.h"
 #include "Room_Test_World.h"
 #include "bind/Function_Sprite_Bind.h"
+#include "bind/Function_Surface_Bind.h"
 #include "core/Support_Stream.h"
 #include "data/DataNew_Main.h"
 #include "script/Code_Error.h"
@@ -29,6 +30,7 @@ class SpriteResourceTest : public HeadlessDevice {
             RegisterSpriteTextureFunctions();
             RegisterSpriteDrawFunctions();
             RegisterSpriteFunctions();
+            RegisterSurfaceFunctions();
             return true;
         }();
         (void)registered;
@@ -58,6 +60,15 @@ class SpriteResourceTest : public HeadlessDevice {
     static RValue N(double v) { return RValue(v); }
     static RValue S(const std::string& s) { return RValue(s); }
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    // A w x h surface: blue, with a red top-left pixel.
+    int RedCornerSurface(int w, int h) {
+        const int id = int(Call("surface_create", {N(w), N(h)}).val);
+        Call("surface_set_target", {N(id)});
+        Call("draw_clear", {N(0xFF0000)});
+        Call("draw_point_color", {N(0), N(0), N(0x0000FF)});
+        Call("surface_reset_target", {});
+        return id;
+    }
     // A w x h PNG file: red columns where x % 3 == 0, else blue; bottom-left pixel red.
     std::string StripFile(int w, int h) {
         TBitmap32 b(w, h);
@@ -311,6 +322,73 @@ TEST_F(SpriteResourceTest, SubimgRoundsAndBelowZeroIsTheInstancesFrame) {
     EXPECT_EQ(shot->GetPixel(10, 10), 0xFF0000FFu);
     for (const auto& c : rounded) EXPECT_EQ(shot->GetPixel(c.x, 0), c.color) << c.subimg;
     EXPECT_EQ(Call("sprite_get_texture", {N(0), N(-1)}, self).val, GameData().sprites.Get(0)->i_tex[2]);
+}
+
+// Every function naming a surface reports a missing one, except those that
+// answer for it; a copy needs both of its surfaces.
+TEST_F(SpriteResourceTest, MissingSurfacesReportTheSystemsText) {
+    const int s = RedCornerSurface(4, 4);
+    const RValue m(-1.0), ok{double(s)};
+    const char* missing = "Trying to use non-existing surface.";
+    const ErrorCase cases[] = {
+        {"surface_free", {m}, nullptr},
+        {"surface_exists", {m}, nullptr},
+        {"surface_get_width", {m}, nullptr},
+        {"surface_get_texture", {m}, nullptr},
+        {"surface_set_target", {m}, nullptr},
+        {"surface_reset_target", {}, nullptr},
+        {"draw_surface", {m, N(0), N(0)}, missing},
+        {"draw_surface_ext", {m, N(0), N(0), N(1), N(1), N(0), N(0xFFFFFF), N(1)}, missing},
+        {"draw_surface_stretched", {m, N(0), N(0), N(4), N(4)}, missing},
+        {"draw_surface_part", {m, N(0), N(0), N(4), N(4), N(0), N(0)}, missing},
+        {"draw_surface_tiled", {m, N(0), N(0)}, missing},
+        {"surface_getpixel", {m, N(0), N(0)}, missing},
+        {"surface_save", {m, S(Path("x.png"))}, missing},
+        {"surface_save", {ok, S("")}, "Trying to save surface to empty image file name."},
+        {"surface_copy", {ok, N(0), N(0), m}, missing},
+        {"surface_copy", {m, N(0), N(0), ok}, missing},
+        {"surface_copy_part", {ok, N(0), N(0), N(7), N(0), N(0), N(1), N(1)}, missing},
+        {"surface_copy", {ok, N(1), N(1), ok}, nullptr},
+    };
+    for (const ErrorCase& c : cases) {
+        SetErrorLast("");
+        Call(c.function, c.args);
+        if (c.error) {
+            EXPECT_NE(ErrorLast().find(c.error), std::string::npos) << c.function << ": " << ErrorLast();
+        } else {
+            EXPECT_EQ(ErrorLast(), "") << c.function;
+        }
+    }
+    EXPECT_EQ(Call("surface_getpixel", {m, N(0), N(0)}).val, 0);
+    EXPECT_EQ(Call("surface_get_width", {m}).val, -1);
+    EXPECT_EQ(Call("surface_create_ext", {N(4), N(4)}).val, -1);
+    EXPECT_EQ(Call("surface_getpixel", {ok, N(1), N(1)}).val, 0x0000FF);  // the copy moved the corner
+}
+
+TEST_F(SpriteResourceTest, SpritesBackgroundsAndFilesComeFromSurfaces) {
+    const int s = RedCornerSurface(6, 5);
+    const int spr =
+        int(Call("sprite_create_from_surface", {N(s), N(0), N(0), N(6), N(5), N(0), N(0), N(2), N(1)}).val);
+    ASSERT_TRUE(GameData().sprites.Exists(spr));
+    EXPECT_EQ(Call("sprite_get_width", {N(spr)}).val, 6);
+    EXPECT_EQ(GameData().sprites.Get(spr)->i_bitmap[0]->GetPixel(0, 0), 0xFFFF0000u);
+    Call("sprite_add_from_surface", {N(spr), N(s), N(0), N(0), N(6), N(5), N(0), N(0)});
+    EXPECT_EQ(Call("sprite_get_number", {N(spr)}).val, 2);
+    const int back =
+        int(Call("background_create_from_surface", {N(s), N(1), N(1), N(3), N(2), N(0), N(0)}).val);
+    EXPECT_EQ(Call("background_get_width", {N(back)}).val, 3);
+    for (const char* name : {"shot.png", "shot.bmp"}) {
+        Call("surface_save_part", {N(s), S(Path(name)), N(0), N(0), N(2), N(2)});
+        std::ifstream in(Path(name), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        auto file = name[5] == 'p' ? BM32_Decode_PNG(bytes.data(), bytes.size())
+                                   : TBitmap32::FromBMP(bytes.data(), bytes.size());
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(file->Width(), 2);
+        EXPECT_EQ(file->GetPixel(0, 0) & 0xFFFFFF, 0xFF0000u) << name;
+        EXPECT_EQ(file->GetPixel(1, 1) & 0xFFFFFF, 0x0000FFu) << name;
+    }
 }
 
 }  // namespace
