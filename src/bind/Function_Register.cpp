@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "bind/Function_Action_Bind.h"
 #include "bind/Function_DS_Bind.h"
 #include "bind/Function_Dialog_Bind.h"
 #include "bind/Function_File_Bind.h"
@@ -33,7 +34,8 @@ void RegisterAllFunctions() {
     RegisterTextFunctions();
     RegisterSurfaceFunctions();
     RegisterTileFunctions();
-    // 209-337 action library: not yet.
+    // 209-337 action library (particles, splash screens, highscores, saving, CD and the like not yet).
+    RegisterActionFunctions();
     // 338-408
     RegisterTypeFunctions();
     RegisterRandomFunctions();

@@ -86,18 +86,14 @@ bool GetLives(I*, int32_t, RValue& v) {
     return Real(v, GameState().lives);
 }
 bool SetLives(I*, int32_t, const RValue& v) {
-    const int32_t old = GameState().lives;
-    GameState().lives = IntOf(v);
-    if (old > 0 && GameState().lives < 1) PerformEventAll(EV_OTHER, EV_NO_MORE_LIVES);
+    SetGameLives(IntOf(v));
     return true;
 }
 bool GetHealth(I*, int32_t, RValue& v) {
     return Real(v, GameState().health);
 }
 bool SetHealth(I*, int32_t, const RValue& v) {
-    const double old = GameState().health;
-    GameState().health = v.val;
-    if (old > 0 && !(GameState().health > 0)) PerformEventAll(EV_OTHER, EV_NO_MORE_HEALTH);
+    SetGameHealth(v.val);
     return true;
 }
 bool GetGameId(I*, int32_t, RValue& v) {

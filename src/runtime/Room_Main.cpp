@@ -210,12 +210,28 @@ CInstance* AddInstance(int32_t object, double x, double y) {
     return Instances::Create(object, x, y);
 }
 
-CInstance* CreateInstance(double x, double y, int32_t object) {
+namespace {
+// A new instance of an existing object, before its create event; null (reported) for a missing object.
+CInstance* AddExistingInstance(double x, double y, int32_t object) {
     if (!GameData().objects.Exists(object)) {
         RuntimeError("Creating instance for non-existing object: " + std::to_string(object), false);
         return nullptr;
     }
-    CInstance* inst = AddInstance(object, x, y);
+    return AddInstance(object, x, y);
+}
+}  // namespace
+
+CInstance* CreateInstance(double x, double y, int32_t object) {
+    CInstance* inst = AddExistingInstance(x, y, object);
+    if (inst) PerformEvent(inst, inst, EV_CREATE, 0);
+    return inst;
+}
+
+CInstance* CreateInstanceMoving(double x, double y, int32_t object, double speed, double direction) {
+    CInstance* inst = AddExistingInstance(x, y, object);
+    if (!inst) return nullptr;
+    inst->SetSpeed(speed);
+    inst->SetDirection(direction);
     PerformEvent(inst, inst, EV_CREATE, 0);
     return inst;
 }

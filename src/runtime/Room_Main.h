@@ -64,6 +64,8 @@ CInstance* AddInstance(int32_t object, double x, double y);
 // instance_create: the new instance's create event runs; null when the object
 // does not exist (the error has been reported).
 CInstance* CreateInstance(double x, double y, int32_t object);
+// The same with speed and direction set before the create event runs.
+CInstance* CreateInstanceMoving(double x, double y, int32_t object, double speed, double direction);
 // instance_destroy: the destroy event runs, then the instance is marked.
 void DestroyInstance(CInstance* inst);
 // instance_change: the instance is replaced by one of `object` that keeps its

@@ -50,6 +50,18 @@ RGameState& GameState() {
     static RGameState s;
     return s;
 }
+
+void SetGameLives(int32_t lives) {
+    const int32_t old = GameState().lives;
+    GameState().lives = lives;
+    if (old > 0 && lives < 1) PerformEventAll(EV_OTHER, EV_NO_MORE_LIVES);
+}
+
+void SetGameHealth(double health) {
+    const double old = GameState().health;
+    GameState().health = health;
+    if (old > 0 && !(health > 0)) PerformEventAll(EV_OTHER, EV_NO_MORE_HEALTH);
+}
 RWorldHooks& WorldHooks() {
     static RWorldHooks h;
     return h;

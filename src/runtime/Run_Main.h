@@ -41,6 +41,10 @@ struct RGameState {
     double health = 100;  // kept across restarts
 };
 RGameState& GameState();
+// Setting lives or health: the fall from above 0 to 0 or less raises "No More Lives" or "No More Health"
+// for every instance.
+void SetGameLives(int32_t lives);
+void SetGameHealth(double health);
 
 // Hooks for the stages other subsystems provide; each is skipped while unset.
 struct RWorldHooks {
