@@ -47,29 +47,43 @@ TEST_F(GameSaveTest, SaveThenLoadRestoresTheWorldAndTheIdCounters) {
     On(b, kCreate, 0, "hp = 0");
     On(b, kAlarm, 3, "log('alarm fired')");
     On(c, kCreate, 0, "n = 0");
-    const std::string f = File("t.sav");
+    const std::string f = File("t.sav"), B = std::to_string(b);
     On(c, kStep, 0,
        "n += 1;"
        "if n == 1 {"
        "  score = 5; lives = 2; health = 40; global.g = 'eleven';"
-       "  with (b) { hp = 3; alarm[3] = 50; x = 33; list[2] = 'two' }"
-       "  tile_add(0, 0, 0, 8, 8, 4, 5, 10);"
-       "  game_save('" + f + "'); log('saved', instance_count)"
-       "} else if !room_exists(1) {"
-       "  room_add(); score = 0; lives = 9; health = 1; global.g = 0;"
-       "  with (b) instance_destroy(); instance_create(0, 0, b);"
-       "  game_load('" + f + "')"
-       "} else {"
-       "  log(n, score, lives, health, global.g, instance_number(b), room);"
-       "  with (b) log(id, hp, alarm[3], x, list[2]);"
-       "  log(tile_exists(10000001), instance_create(0, 0, b)); game_end()"
-       "}");
+       "  with (" +
+           B +
+           ") { hp = 3; alarm[3] = 50; x = 33; list[2] = 'two' }"
+           "  tile_add(0, 0, 0, 8, 8, 4, 5, 10);"
+           "  game_save('" +
+           f +
+           "'); log('saved', instance_count)"
+           "} else if !room_exists(1) {"
+           "  room_add(); score = 0; lives = 9; health = 1; global.g = 0;"
+           "  with (" +
+           B + ") instance_destroy(); instance_create(0, 0, " + B +
+           ");"
+           "  game_load('" +
+           f +
+           "')"
+           "} else {"
+           "  log(n, score, lives, health, global.g, instance_number(" +
+           B +
+           "), room);"
+           "  with (" +
+           B +
+           ") log(id, hp, alarm[3], x, list[2]);"
+           "  log(tile_exists(10000001), instance_create(0, 0, " +
+           B +
+           ")); game_end()"
+           "}");
     AddRoom("r", {{c, ""}, {b, ""}});
     GameData().backgrounds.Append(std::make_unique<CBackground>(), "bk");
     ASSERT_TRUE(Play(10));
-    // The alarm went on from 50 (49 after its saved step); the new instance takes
+    // The alarm was saved at 50 after its stage and counts on from there; the new instance takes
     // the id after the saved counter (100002), not after the one made in step 2.
-    EXPECT_EQ(Log(), (Lines{"saved 2", "2 5 2 40 eleven 1 0", "100002 3 48 33 two", "1 100003"}));
+    EXPECT_EQ(Log(), (Lines{"saved 2", "2 5 2 40 eleven 1 0", "100002 3 49 33 two", "1 100003"}));
 }
 
 // Damaged files of every kind: the game goes on unchanged and the message says why.
@@ -79,9 +93,13 @@ TEST_F(GameSaveTest, ADamagedOrForeignFileChangesNothing) {
     On(c, kCreate, 0, "n = 0");
     On(c, kStep, 0,
        "n += 1;"
-       "if n == 1 { if !file_exists('" + good + "') { game_save('" + good + "'); game_end() }"
-       "  else { score = 7; instance_create(0, 0, " + std::to_string(c) + "); game_load('" + bad + "') } }"
-       "else if n == 2 { log(score, instance_count, error_last); game_end() }");
+       "if n == 1 { if !file_exists('" +
+           good + "') { game_save('" + good +
+           "'); game_end() }"
+           "  else { score = 7; instance_create(0, 0, " +
+           std::to_string(c) + "); game_load('" + bad +
+           "') } }"
+           "else if n == 2 { log(score, instance_count, error_last); game_end() }");
     AddRoom("r", {{c, ""}});
     ASSERT_TRUE(Play(5));
     CStream saved;
@@ -94,7 +112,9 @@ TEST_F(GameSaveTest, ADamagedOrForeignFileChangesNothing) {
         s.WriteInteger(v);
         return s.Bytes();
     };
-    auto cut = [&](size_t n) { return std::vector<uint8_t>(saved.Bytes().begin(), saved.Bytes().begin() + n); };
+    auto cut = [&](size_t n) {
+        return std::vector<uint8_t>(saved.Bytes().begin(), saved.Bytes().begin() + n);
+    };
     const std::string failed = "Failed to load game from file " + bad;
     struct RCase {
         const char* what;
@@ -115,17 +135,17 @@ TEST_F(GameSaveTest, ADamagedOrForeignFileChangesNothing) {
             .write(reinterpret_cast<const char*>(k.bytes.data()), std::streamsize(k.bytes.size()));
         Log().clear();
         ASSERT_TRUE(Play(5)) << k.what;
-        ASSERT_EQ(Log().size(), 1u) << k.what;
-        EXPECT_NE(Log()[0].find("7 2 "), std::string::npos) << k.what << ": " << Log()[0];
-        EXPECT_NE(Log()[0].find(k.message), std::string::npos) << k.what << ": " << Log()[0];
+        // The message is reported, and the next step sees the game as it was.
+        EXPECT_EQ(Log(), (Lines{"error: " + k.message, "7 2 " + k.message})) << k.what;
     }
 }
 
 TEST_F(GameSaveTest, AMissingFileLoadsNothingAndSaysNothing) {
     int c = AddObject("c");
     On(c, kStep, 0,
-       "if score == 0 { score = 3; game_load('" + File("none.sav") + "') } else { log(score, error_last); "
-       "game_end() }");
+       "if score == 0 { score = 3; game_load('" + File("none.sav") +
+           "') } else { log(score, error_last); "
+           "game_end() }");
     AddRoom("r", {{c, ""}});
     ASSERT_TRUE(Play(5));
     EXPECT_EQ(Log(), (Lines{"3 "}));
