@@ -6,7 +6,9 @@
 #include "bind/Function_Bind.h"
 #include "data/DataNew_Main.h"
 #include "data/Script_Class.h"
+#include "runtime/Game_Save.h"
 #include "runtime/Room_Main.h"
+#include "runtime/Room_Resource.h"
 #include "runtime/Run_Main.h"
 #include "runtime/TimeLine_Run.h"
 #include "world/Instance_Class.h"
@@ -68,6 +70,7 @@ void RegisterGameFunctions() {
         {"game_end", Bind<GameEnd>, 0},
         {"game_restart", Bind<GameRestart>, 0},
         {"game_load", Bind<GameLoad>, 1},
+        {"game_save", Bind<GameSave>, 1},
     });
 }
 
@@ -83,6 +86,23 @@ void RegisterRoomResourceFunctions() {
         {"room_exists", Bind<ResourceExists<&RGameData::rooms>>, 1},
         {"room_get_name", Bind<ResourceName<&RGameData::rooms>>, 1},
         {"room_name", Bind<ResourceName<&RGameData::rooms>>, 1},
+        {"room_set_width", Bind<RoomSetWidth>, 2},
+        {"room_set_height", Bind<RoomSetHeight>, 2},
+        {"room_set_caption", Bind<RoomSetCaption>, 2},
+        {"room_set_persistent", Bind<RoomSetPersistent>, 2},
+        {"room_set_code", Bind<RoomSetCode>, 2},
+        {"room_set_background_color", Bind<RoomSetBackgroundColor>, 3},
+        {"room_set_view_enabled", Bind<RoomSetViewEnabled>, 2},
+        {"room_set_background", Bind<RoomSetBackground>, 12},
+        {"room_set_view", Bind<RoomSetView>, 16},
+        {"room_add", Bind<RoomAdd>, 0},
+        {"room_duplicate", Bind<RoomDuplicate>, 1},
+        {"room_assign", Bind<RoomAssign>, 2},
+        {"room_instance_add", Bind<RoomInstanceAdd>, 4},
+        {"room_instance_clear", Bind<RoomInstanceClear>, 1},
+        {"room_tile_add", Bind<RoomTileAdd>, 9},
+        {"room_tile_add_ext", Bind<RoomTileAddExt>, 12},
+        {"room_tile_clear", Bind<RoomTileClear>, 1},
     });
 }
 

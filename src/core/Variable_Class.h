@@ -82,7 +82,9 @@ class CVariableList {
     int Find(int32_t var_ind) const;
 
     void SaveToStream(CStream& s) const;
-    void LoadFromStream(CStream& s);
+    // False (the list left empty) when the record is of another version; a short
+    // read throws EStreamRead.
+    bool LoadFromStream(CStream& s);
 
     std::vector<RVariable> v_vars;
 

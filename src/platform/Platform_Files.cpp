@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 std::FILE* Platform_OpenFile(const std::string& path, EFileAccess access, EFileCreate create) {
     int flags = O_CLOEXEC;
@@ -66,4 +67,35 @@ bool Platform_IsExecutable(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     return access(path.c_str(), X_OK) == 0;
+}
+
+namespace {
+bool WriteAll(int fd, const uint8_t* p, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+}  // namespace
+
+bool Platform_ReplaceFile(const std::string& path, const void* data, size_t size) {
+    if (path.empty()) return false;
+    struct stat st {};
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) return false;
+    const mode_t mode = existed ? (st.st_mode & 07777) : 0644;
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    ok = ::fchmod(fd, mode) == 0 && ok;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temp.c_str());
+    return false;
 }

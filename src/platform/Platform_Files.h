@@ -30,3 +30,8 @@ bool Platform_SeekFile(std::FILE* file, int64_t pos);
 bool Platform_TruncateFile(std::FILE* file);
 // A file this user may run (also checks the search permission on the way).
 bool Platform_IsExecutable(const std::string& path);
+// Writes `size` bytes as the whole new content of `path` without ever leaving a
+// partial file there: the bytes go to a fresh file in the same folder, are
+// flushed to the disk, and that file is then renamed over `path`. On any failure
+// the old file (if any) is unchanged, the fresh one removed, and false returned.
+bool Platform_ReplaceFile(const std::string& path, const void* data, size_t size);

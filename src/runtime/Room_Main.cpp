@@ -85,6 +85,16 @@ void FreeLiveRooms() {
     l.carried.clear();
 }
 
+const std::vector<std::unique_ptr<CLiveRoom>>& LiveRooms() {
+    return Live().rooms;
+}
+
+void ReplaceLiveRooms(std::vector<std::unique_ptr<CLiveRoom>> rooms, int32_t current) {
+    FreeLiveRooms();
+    Live().rooms = std::move(rooms);
+    SetCurrent(current);
+}
+
 void ResetLiveRooms() {
     FreeLiveRooms();
     Live().rooms.resize(size_t(GameData().rooms.Count()));

@@ -57,6 +57,11 @@ int32_t CurrentRoomIndex();
 void ResetLiveRooms();
 void FreeLiveRooms();
 void GotoRoom(int32_t index, bool gameStart);
+// The live-room slots, one per room id (null: not entered, or left when not persistent).
+const std::vector<std::unique_ptr<CLiveRoom>>& LiveRooms();
+// Frees every live room and carried instance and puts `rooms` in their place,
+// `current` becoming the current room. No event runs.
+void ReplaceLiveRooms(std::vector<std::unique_ptr<CLiveRoom>> rooms, int32_t current);
 void LeaveRoom(bool gameEnd);
 
 // The instance-id counter advances; no event runs.

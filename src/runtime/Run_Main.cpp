@@ -20,6 +20,7 @@
 #include "platform/Clock.h"
 #include "runtime/Dialog_Info.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Game_Save.h"
 #include "runtime/Multiplayer_Main.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
@@ -311,8 +312,12 @@ void FunctionKeys() {
     } else if (s.opt_keyF4 && key == 115) {
         in.lastKey = 0;
         Window_Toggle_Fullscreen();
-    } else if (s.opt_keyF5F6 && (key == 116 || key == 117)) {
-        in.lastKey = 0;  // saved games come with their subsystem
+    } else if (s.opt_keyF5F6 && key == 116) {
+        in.lastKey = 0;
+        GameSave(FunctionKeySaveName());
+    } else if (s.opt_keyF5F6 && key == 117) {
+        in.lastKey = 0;
+        GameLoadNow(FunctionKeySaveName());  // at once, input kept
     } else if (s.opt_keyF9 && key == 120) {
         in.lastKey = 0;
         Screenshot_Save();
@@ -325,11 +330,12 @@ void Step() {
     if (InputHooks().poll) InputHooks().poll(in);
     // Sessions are kept alive even while the game is frozen.
     MultiplayerStep();
+    if (!CurrentRoom()) return;
+    if (GameData().settings.opt_freezeonfocus && !in.windowActive) return;
+    FunctionKeys();  // F6 may replace every room: the room is looked up after it
     CLiveRoom* room = CurrentRoom();
     if (!room) return;
-    if (GameData().settings.opt_freezeonfocus && !in.windowActive) return;
     CInstanceList& list = room->r_inst;
-    FunctionKeys();
     if (!in.windowActive) in.ClearAll();
     for (int k = 0; k < list.Count(); ++k) {
         CInstance* i = list.At(k);
@@ -427,6 +433,10 @@ void EndGame() {
     Window_Game_Start_Cursor(true);
 }
 
+namespace {
+std::string g_loadFile;  // game_load's file, loaded after the step
+}  // namespace
+
 void HandleRoomChange() {
     RRunState& run = RunState();
     const int32_t code = g_RoomChangeCode;
@@ -446,11 +456,9 @@ void HandleRoomChange() {
             if (!StartGame()) HandleRoomChange();
             return;
         case ROOM_CHANGE_LOAD:
-            // Saved games come with their own subsystem; until then a load
-            // request is reported and play goes on.
             g_RoomChangeCode = ROOM_CHANGE_NONE;
             InputState().ClearAll();
-            std::fprintf(stderr, "zandor-run: loading saved games is not supported yet\n");
+            GameLoadNow(g_loadFile);
             return;
         default:
             LeaveRoom(false);
@@ -523,10 +531,6 @@ bool PlayGame() {
 //-----------------------------------------------------------------------------
 // [SECTION] Game control
 //-----------------------------------------------------------------------------
-namespace {
-std::string g_loadFile;
-}  // namespace
-
 void GameEnd() {
     g_RoomChangeCode = ROOM_CHANGE_END;
 }

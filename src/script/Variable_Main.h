@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Code_Value.h"
+#include "core/Variable_Class.h"
 
 class CInstance;
 class CStream;
@@ -65,6 +66,15 @@ int GlobalFlagCount();
 void ReplaceGlobalFlags(std::vector<bool> flags);
 void SaveGlobals(CStream& s);
 void LoadGlobals(CStream& s);
+// The global store as read from a stream, not yet in use: ReadGlobals only reads
+// (false for a record of another version; a short read throws EStreamRead), and
+// UseGlobals makes it the running store.
+struct RGlobalStore {
+    CVariableList vars;
+    std::vector<bool> flags;
+};
+bool ReadGlobals(CStream& s, RGlobalStore& out);
+void UseGlobals(RGlobalStore&& store);
 
 bool GetInstanceVar(CInstance* inst, int32_t id, int32_t arr, RValue& val);
 bool SetInstanceVar(CInstance* inst, int32_t id, int32_t arr, const RValue& val);

@@ -44,9 +44,9 @@ void CVariableList::SaveToStream(CStream& s) const {
     }
 }
 
-void CVariableList::LoadFromStream(CStream& s) {
+bool CVariableList::LoadFromStream(CStream& s) {
     Clear();
-    if (s.ReadInteger() != kListVersion) return;
+    if (s.ReadInteger() != kListVersion) return false;
     int32_t n = ReadCount(s);
     for (int32_t i = 0; i < n; ++i) {
         RVariable v;
@@ -60,6 +60,7 @@ void CVariableList::LoadFromStream(CStream& s) {
         v_vars.push_back(std::move(v));
     }
     Reindex();
+    return true;
 }
 
 namespace {
@@ -74,14 +75,22 @@ void SaveGlobals(CStream& s) {
     for (int i = 0; i < n; ++i) s.WriteBoolean(IsDeclaredGlobal(USER_VARIABLE_BASE + i));
 }
 
-void LoadGlobals(CStream& s) {
-    if (s.ReadInteger() != kGlobalsVersion) return;
-    CVariableList list;
-    list.LoadFromStream(s);
-    int32_t n = ReadCount(s);
-    std::vector<bool> flags(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) flags[i] = s.ReadBoolean();
+bool ReadGlobals(CStream& s, RGlobalStore& out) {
+    if (s.ReadInteger() != kGlobalsVersion) return false;
+    if (!out.vars.LoadFromStream(s)) return false;
+    const int32_t n = ReadCount(s);
+    out.flags.assign(static_cast<size_t>(n), false);
+    for (int32_t i = 0; i < n; ++i) out.flags[size_t(i)] = s.ReadBoolean();
+    return true;
+}
+
+void UseGlobals(RGlobalStore&& store) {
     InitGlobals();
-    GlobalVars() = std::move(list);
-    ReplaceGlobalFlags(std::move(flags));
+    GlobalVars() = std::move(store.vars);
+    ReplaceGlobalFlags(std::move(store.flags));
+}
+
+void LoadGlobals(CStream& s) {
+    RGlobalStore store;
+    if (ReadGlobals(s, store)) UseGlobals(std::move(store));
 }
