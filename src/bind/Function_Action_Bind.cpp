@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bind/Function_Bind.h"
+#include "bind/Function_Code.h"
 #include "core/Function_Random.h"
 #include "data/DataNew_Main.h"
 #include "graphics/Graphics_Main.h"
@@ -272,7 +273,7 @@ void A_IfNextRoom(RValue& r, CInstance*, CInstance*, int, RArgs) {
 }
 void A_Sleep(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
     if (ArgBool(a[1])) CallBuiltIn("screen_redraw", self, other, {});
-    SleepPumping(ArgInt64(RValue(a[0].val * 1000)));
+    SleepMicroseconds(RoundClamp(a[0].val * 1000));
 }
 void A_EndGame(RValue&, CInstance*, CInstance*, int, RArgs) {
     GameEnd();

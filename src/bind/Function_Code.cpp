@@ -115,6 +115,9 @@ void SetDebugMessageRoutine(void (*routine)(const std::string&)) {
 void SetSleepRoutine(void (*routine)(int64_t)) {
     g_sleep = routine ? routine : SleepPumping;
 }
+void SleepMicroseconds(int64_t us) {
+    g_sleep(us);
+}
 
 //-----------------------------------------------------------------------------
 // [SECTION] Registration
@@ -154,6 +157,7 @@ void RegisterCodeFunctions() {
              if (a[0].IsString()) Application_Set_Title(a[0].str);
          },
          1},
-        {"sleep", [](RValue&, RInst, RInst, int, RArgs a) { g_sleep(RoundClamp(a[0].val * 1000)); }, 1},
+        {"sleep", [](RValue&, RInst, RInst, int, RArgs a) { SleepMicroseconds(RoundClamp(a[0].val * 1000)); },
+         1},
     });
 }

@@ -15,6 +15,8 @@ struct RValue;
 
 void SetDebugMessageRoutine(void (*routine)(const std::string& text));
 void SetSleepRoutine(void (*routine)(int64_t microseconds));
+// The wait of `sleep` and `action_sleep`, through the routine above.
+void SleepMicroseconds(int64_t microseconds);
 
 // Compiles `text` as a program and runs it for self and other with `args` (at
 // most 16) in the argument slots; the caller's slots are restored afterwards.

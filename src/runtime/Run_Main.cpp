@@ -130,7 +130,8 @@ void Wait(int64_t us) {
 
 void SleepPumping(int64_t us) {
     constexpr int64_t kSlice = 10000;  // the window never waits longer than this for an answer
-    const int64_t start = Now(), deadline = start + us;
+    const int64_t start = Now();
+    const int64_t deadline = us > INT64_MAX - start ? INT64_MAX : start + us;
     for (int64_t t = start; t < deadline && t >= start; t = Now()) {
         platform::ClockSleep(std::min(deadline - t, kSlice));
         PumpMessages();

@@ -92,4 +92,3 @@ void ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, 
 // "ERROR" and the error stays recorded.
 bool RunCodeAsFunction(CCode* code, const std::string& name, CInstance* self, CInstance* other,
                        RValue& result, const RValue* args, int count);
-

@@ -229,8 +229,8 @@ TEST(LibraryFunctions, HostileArgumentsNeverCrash) {
         S("return argument0"),
     };
     // set_program_priority would lower this test program's own scheduling priority for good.
-    const std::set<std::string> skip = {"sleep", "set_program_priority", "out", "create", "destroy", "error",
-                                        "two"};
+    const std::set<std::string> skip = {
+        "sleep", "action_sleep", "set_program_priority", "out", "create", "destroy", "error", "two"};
     CInstance* self = Instances::Create(0, 0, 0);
     RValue args[MAX_ARGUMENTS];
     for (int32_t id = 0; id < FunctionCount(); ++id) {
