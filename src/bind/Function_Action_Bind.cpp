@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bind/Function_Bind.h"
@@ -55,13 +56,17 @@ int32_t Round(const RValue& v) {
 
 // Calls another unit's built-in by name with the given arguments; the result
 // (a real 0 when the function is not registered).
+// The built-in is looked up once per name (the names are literals of this file),
+// never among the game's scripts: a script named like a built-in does not hide it.
 RValue CallBuiltIn(const char* name, CInstance* self, CInstance* other, std::initializer_list<RValue> args) {
+    static std::unordered_map<const char*, int32_t> ids;
+    auto [it, added] = ids.try_emplace(name, -1);
+    if (added) it->second = FindBuiltinFunction(name);
     RValue result;
-    int32_t id = -1;
-    if (!FindFunction(name, id)) return result;
-    std::vector<RValue> list(args);
-    list.resize(MAX_ARGUMENTS);
-    FunctionRow(id).f_routine(result, self, other, static_cast<int>(args.size()), list.data());
+    if (it->second < 0) return result;
+    std::array<RValue, MAX_ARGUMENTS> list;
+    std::copy(args.begin(), args.end(), list.begin());
+    FunctionRow(it->second).f_routine(result, self, other, static_cast<int>(args.size()), list.data());
     return result;
 }
 bool CallQuestion(const char* name, CInstance* self, CInstance* other, std::initializer_list<RValue> args) {

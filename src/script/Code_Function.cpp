@@ -60,10 +60,13 @@ bool FindFunction(std::string_view name, int32_t& id) {
         id = FUNCTION_EXTENSION_BASE + k;
         return true;
     }
+    id = FindBuiltinFunction(name);
+    return id >= 0;
+}
+
+int32_t FindBuiltinFunction(std::string_view name) {
     auto it = Table().index.find(std::string(name));
-    if (it == Table().index.end()) return false;
-    id = it->second;
-    return true;
+    return it == Table().index.end() ? -1 : it->second;
 }
 
 int32_t FunctionArgCount(int32_t id) {

@@ -42,6 +42,8 @@ struct RFunctionRow {
 int32_t AddFunction(std::string_view name, TRoutine routine, int32_t argnumb);
 void AddFunctions(std::initializer_list<RFunctionRow> rows);
 bool FindFunction(std::string_view name, int32_t& id);
+// The built-in function of that name (scripts and extensions not searched), -1 when none.
+int32_t FindBuiltinFunction(std::string_view name);
 int32_t FunctionArgCount(int32_t id);
 int FunctionCount();
 const RFunction& FunctionRow(int32_t id);
