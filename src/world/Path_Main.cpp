@@ -159,6 +159,13 @@ void PathAssign(CPath& to, const CPath& from) {
     PathRebuild(to);
 }
 
+void PathSetPoints(CPath& p, int32_t kind, bool closed, std::vector<RWayPoint> points) {
+    p.i_kind = kind;
+    p.i_closed = closed;
+    p.i_points = std::move(points);
+    PathRebuild(p);
+}
+
 // -----------------------------------------------------------------------------
 // [SECTION] Transforms
 namespace {
