@@ -61,8 +61,9 @@ void MeasureGrid(RGridCase& c) {
         },
         5);
     c.perCell = t / repeats / double(free);
-    std::printf("%4d x %-4d grid: route %s, %zu points, %8.3f ms per search, %6.2f ns per free cell\n", c.side,
-                c.side, found ? "found" : "NOT FOUND", path.i_points.size(), t / repeats * 1e3, c.perCell * 1e9);
+    std::printf("%4d x %-4d grid: route %s, %zu points, %8.3f ms per search, %6.2f ns per free cell\n",
+                c.side, c.side, found ? "found" : "NOT FOUND", path.i_points.size(), t / repeats * 1e3,
+                c.perCell * 1e9);
 }
 
 //---- Path following ---------------------------------------------------------------
@@ -87,7 +88,8 @@ void BuildGame(Scene scene, int count) {
     PathSetClosed(*path, true);
     GameData().paths.Append(std::move(path), "loop");
     GameData().objects.Append(std::make_unique<CObject>(), "walker");
-    const char* create = scene == Scene::Paths ? "path_start(0, 4, 1, 0)" : "speed = 4; direction = id mod 360";
+    const char* create =
+        scene == Scene::Paths ? "path_start(0, 4, 1, 0)" : "speed = 4; direction = id mod 360";
     GameData().objects.Get(0)->CreateEvent(0, 0)->e_actions.push_back(CodeAction(create));
     auto room = std::make_unique<CRoom>();
     for (int i = 0; i < count; ++i) {
