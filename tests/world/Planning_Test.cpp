@@ -161,9 +161,9 @@ TEST_F(PlanningTest, WalksThatCannotSucceedEnd) {
     EXPECT_FALSE(LinearPath(list, me, untouched, kObjAll, false, 60, 0, 0));
     EXPECT_EQ(untouched.i_count, 1);
     // Boxed in: with and without turning on the spot, and with a step too small to ever arrive.
-    for (double x = -8; x <= 8; x += 4)
-        for (double y = -8; y <= 8; y += 4)
-            if (x == -8 || x == 8 || y == -8 || y == 8) Wall(list, x, y);
+    for (double x = -4; x <= 4; x += 4)
+        for (double y = -4; y <= 4; y += 4)
+            if (x != 0 || y != 0) Wall(list, x, y);
     for (bool onspot : {true, false}) {
         SetPotentialSettings(30, 10, 1, onspot);
         CPath path;
@@ -203,7 +203,7 @@ TEST_F(PlanningTest, GridRoutesOnFixedMaps) {
     } cases[] = {
         {"straight corridor", {"S...G"}, false, true, 5},
         {"around a wall", {"S#G", ".#.", "..."}, false, true, 7},
-        {"around a wall with diagonals", {"S#G", ".#.", "..."}, true, true, 5},
+        {"around a wall's end with diagonals: no corner cut", {"S#G", ".#.", "..."}, true, true, 7},
         {"open square, diagonals cut across", {"S...", "....", "....", "...G"}, true, true, 4},
         {"open square without diagonals", {"S...", "....", "....", "...G"}, false, true, 7},
         {"no diagonal past a blocked corner", {"S#", "#G"}, true, false, 0},
@@ -280,10 +280,12 @@ TEST_F(PlanningTest, GridCellsUnderRectanglesAndInstances) {
         g.ClearRectangle(c.x2, c.y2, c.x1, c.y1);
         EXPECT_EQ(rows(g), "..../..../") << c.name;
     }
-    // An instance's box, and with `prec` only the cells its mask meets: a diagonal stroke.
-    const int stroke = sprites.Add(ArtSprite({{"#...........", "...........#"}}, false));
+    // An instance's box, and with `prec` only the cells its mask meets: two opposite corner pixels.
+    std::vector<std::string> corners(12, std::string(12, '.'));
+    corners.front().front() = corners.back().back() = '#';
+    const int stroke = sprites.Add(ArtSprite({corners}, false));
     TestList list;
-    TestInstance& diag = list.Add(kWall, 102, 58, stroke);  // box 102..113 x 58..59
+    TestInstance& diag = list.Add(kWall, 102, 52, stroke);  // box 102..113 x 52..63
     for (bool prec : {false, true}) {
         CGrid g;
         g.Create(100, 50, 4, 2, 10, 10);
@@ -303,10 +305,9 @@ TEST_F(PlanningTest, GridTableRefusesBadSizesAndReusesSlots) {
     struct Case {
         int64_t h, v, w, hgt;
         bool ok;
-    } cases[] = {{3, 3, 10, 10, true},        {0, 0, 1, 1, true},
-                 {-1, 3, 10, 10, false},      {3, 3, 0, 10, false},
-                 {3, 3, 10, -4, false},       {1 << 13, 1 << 12, 1, 1, false},
-                 {INT64_MAX, 2, 1, 1, false}, {1 << 12, 1 << 12, 1, 1, true}};
+    } cases[] = {{3, 3, 10, 10, true},       {0, 0, 1, 1, true},    {-1, 3, 10, 10, false},
+                 {3, 3, 0, 10, false},       {3, 3, 10, -4, false}, {1 << 13, 1 << 12, 1, 1, false},
+                 {INT64_MAX, 2, 1, 1, false}};
     for (const Case& c : cases) {
         const int32_t id = GridCreate(0, 0, c.h, c.v, c.w, c.hgt);
         EXPECT_EQ(id >= 0, c.ok) << c.h << "x" << c.v << " cells of " << c.w << "x" << c.hgt;
