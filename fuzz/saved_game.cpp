@@ -3,6 +3,7 @@
 // input's size does not justify.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -13,8 +14,8 @@
 #include "runtime/Room_Main.h"
 
 namespace {
-// The game id of the seed saves in fuzz/corpus/saved_game.
-constexpr int32_t kGameId = 1;
+// The game id of the seed in fuzz/corpus/saved_game, a save of the saved_game test game.
+constexpr int32_t kGameId = 7115;
 
 std::vector<uint8_t> SaveNow() {
     CStream s;
@@ -40,6 +41,18 @@ const std::vector<uint8_t>& Baseline() {
     return saved;
 }
 }  // namespace
+
+// With ZANDOR_FUZZ_SEED_OUT set, the baseline's own save is written there (a small seed for the corpus).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::vector<uint8_t>& saved = Baseline();
+    if (const char* out = std::getenv("ZANDOR_FUZZ_SEED_OUT")) {
+        if (std::FILE* f = std::fopen(out, "wb")) {
+            std::fwrite(saved.data(), 1, saved.size(), f);
+            std::fclose(f);
+        }
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t>& before = Baseline();
