@@ -207,6 +207,7 @@ TEST_F(PlanningTest, GridRoutesOnFixedMaps) {
         {"open square, diagonals cut across", {"S...", "....", "....", "...G"}, true, true, 4},
         {"open square without diagonals", {"S...", "....", "....", "...G"}, false, true, 7},
         {"no diagonal past a blocked corner", {"S#", "#G"}, true, false, 0},
+        {"no corner cut on the way back either", {"....", "....", "S#.G", "...#"}, true, true, 5},
         {"walled off", {"S#G", "##."}, true, false, 0},
         {"goal blocked", {"S.#"}, false, false, 0},
         {"start and goal in one cell", {"..", "..", ".."}, false, true, 2},
@@ -228,17 +229,16 @@ TEST_F(PlanningTest, GridRoutesOnFixedMaps) {
         ASSERT_EQ(p.size(), c.points) << c.name;
         EXPECT_EQ(p.front().x, m.xs);
         EXPECT_EQ(p.back().y, m.yg);
-        for (size_t k = 1; k + 1 < p.size(); ++k) {
+        for (size_t k = 1; k + 1 < p.size(); ++k)
             EXPECT_EQ(std::fmod(p[k].x, 10), 5) << c.name << ": cell centres between";
-            const double dx = p[k + 1].x - p[k].x, dy = p[k + 1].y - p[k].y;
-            if (!c.diag && k + 2 < p.size()) {
-                EXPECT_TRUE(dx == 0 || dy == 0) << c.name;
-            }
-            // Neither side of a diagonal move is blocked.
-            if (dx != 0 && dy != 0 && k + 2 < p.size()) {
-                const int32_t i = int32_t(p[k].x / 10), j = int32_t(p[k].y / 10);
-                EXPECT_EQ(m.grid.Cell(i + (dx > 0 ? 1 : -1), j), 0) << c.name;
-                EXPECT_EQ(m.grid.Cell(i, j + (dy > 0 ? 1 : -1)), 0) << c.name;
+        // Every move goes to a neighbouring cell; a diagonal one has neither side blocked.
+        for (size_t k = 0; k + 1 < p.size(); ++k) {
+            const int32_t i = int32_t(p[k].x / 10), j = int32_t(p[k].y / 10);
+            const int32_t di = int32_t(p[k + 1].x / 10) - i, dj = int32_t(p[k + 1].y / 10) - j;
+            EXPECT_TRUE(std::abs(di) <= 1 && std::abs(dj) <= 1 && (c.diag || di == 0 || dj == 0)) << c.name;
+            if (di != 0 && dj != 0) {
+                EXPECT_EQ(m.grid.Cell(i + di, j), 0) << c.name << " move " << k;
+                EXPECT_EQ(m.grid.Cell(i, j + dj), 0) << c.name << " move " << k;
             }
         }
     }
