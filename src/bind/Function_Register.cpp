@@ -35,7 +35,7 @@ void RegisterAllFunctions() {
     RegisterTextFunctions();
     RegisterSurfaceFunctions();
     RegisterTileFunctions();
-    // 209-337 action library (particles, splash screens, highscores, saving, CD and the like not yet).
+    // 209-337 action library (particles, splash screens, highscores, CD and the like not yet).
     RegisterActionFunctions();
     // 338-408
     RegisterTypeFunctions();
