@@ -26,6 +26,7 @@
 #include "graphics/Graphics_Text.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Font_Main.h"
+#include "runtime/Game_Save.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
@@ -193,6 +194,13 @@ void A_PathPosition(RValue&, CInstance* self, CInstance*, int, RArgs a) {
 void A_PathSpeed(RValue&, CInstance* self, CInstance*, int, RArgs a) {
     if (self) self->i_pathspeed = Rel(self->i_pathspeed, a[0].val);
 }
+// One planning step towards the point; whether it was reached.
+template <const char* Step>
+void A_PlanningStep(RValue& r, CInstance* self, CInstance* other, int, RArgs a) {
+    SetBool(r, CallQuestion(Step, self, other,
+                            {RValue(RelX(self, a[0].val)), RValue(RelY(self, a[1].val)), a[2], a[3]}));
+}
+constexpr char kLinearStep[] = "mp_linear_step", kPotentialStep[] = "mp_potential_step";
 
 //---- Creating, changing and destroying ------------------------------------------------
 void A_CreateObject(RValue&, CInstance* self, CInstance*, int, RArgs a) {
@@ -285,6 +293,9 @@ void A_EndGame(RValue&, CInstance*, CInstance*, int, RArgs) {
 }
 void A_RestartGame(RValue&, CInstance*, CInstance*, int, RArgs) {
     GameRestart();
+}
+void A_SaveGame(RValue&, CInstance*, CInstance*, int, RArgs a) {
+    GameSave(a[0].str);
 }
 void A_LoadGame(RValue&, CInstance*, CInstance*, int, RArgs a) {
     GameLoad(a[0].str);
@@ -550,7 +561,8 @@ void RegisterActionFunctions() {
         {"action_path_end", A_PathEnd, 0},
         {"action_path_position", A_PathPosition, 1},
         {"action_path_speed", A_PathSpeed, 1},
-        // action_linear_step, action_potential_step: motion planning is not in yet.
+        {"action_linear_step", A_PlanningStep<kLinearStep>, 4},
+        {"action_potential_step", A_PlanningStep<kPotentialStep>, 4},
         {"action_create_object", A_CreateObject, 3},
         {"action_create_object_motion", A_CreateObjectMotion, 5},
         {"action_create_object_random", A_CreateObjectRandom, 6},
@@ -582,7 +594,7 @@ void RegisterActionFunctions() {
         // action_show_info, action_show_video and the splash actions: not in yet.
         {"action_end_game", A_EndGame, 0},
         {"action_restart_game", A_RestartGame, 0},
-        // action_save_game: saved games are not in yet; loading is requested as game_load does.
+        {"action_save_game", A_SaveGame, 1},
         {"action_load_game", A_LoadGame, 1},
         // action_replace_sprite, _sound, _background: not in yet.
         {"action_if_empty", A_IfEmpty, 3},

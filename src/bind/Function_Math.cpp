@@ -11,6 +11,7 @@
 #include "bind/Function_Support.h"
 #include "core/Function_Random.h"
 #include "script/Code_Error.h"
+#include "world/Motion_Vector.h"
 
 //-----------------------------------------------------------------------------
 // [SECTION] Type tests
@@ -176,14 +177,6 @@ void RegisterMathFunctions() {
 // [SECTION] Vectors
 //-----------------------------------------------------------------------------
 namespace {
-// Degrees counter-clockwise with y pointing down.
-double PointDirection(double x1, double y1, double x2, double y2) {
-    double dx = x2 - x1, dy = y2 - y1;
-    if (dx == 0) return dy > 0 ? 270 : (dy < 0 ? 90 : 0);
-    double deg = std::atan2(dy, dx) * (180 / std::numbers::pi);
-    return deg > 0 ? 360 - deg : -deg;
-}
-
 // A result within 1e-4 of a whole number is that number (so that 90 degrees gives
 // exactly 0 rather than 6e-16).
 double Snap(double v) {

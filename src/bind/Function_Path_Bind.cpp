@@ -4,6 +4,7 @@
 
 #include "bind/Function_Bind.h"
 #include "data/DataNew_Main.h"
+#include "runtime/Path_Draw.h"
 #include "runtime/Run_Path.h"
 #include "script/Code_Error.h"
 #include "world/Instance_Class.h"
@@ -16,6 +17,11 @@ void PathStart(CInstance& self, int32_t path, double speed, int32_t endaction, b
 }
 void PathEnd(CInstance& self) {
     self.i_pathindex = -1;
+}
+void DrawPathOf(int32_t ind, double x, double y, bool absolute) {
+    const CPath* p = PathGet(ind);
+    if (!p) return RuntimeError("Trying to drawn non-existing path.", false);
+    PathDraw(*p, x, y, absolute);
 }
 
 //---- Queries ----------------------------------------------------------------------
@@ -92,6 +98,7 @@ void RegisterPathFollowFunctions() {
     AddFunctions({
         {"path_start", BindInstance<PathStart>, 4},
         {"path_end", BindInstance<PathEnd>, 0},
+        {"draw_path", Bind<DrawPathOf>, 4},
     });
     InstallPathStep();
 }

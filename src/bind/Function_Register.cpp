@@ -12,6 +12,7 @@
 #include "bind/Function_Multiplayer_Bind.h"
 #include "bind/Function_Object_Bind.h"
 #include "bind/Function_Path_Bind.h"
+#include "bind/Function_Planning_Bind.h"
 #include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Room_Bind.h"
 #include "bind/Function_Sound_Bind.h"
@@ -34,7 +35,7 @@ void RegisterAllFunctions() {
     RegisterTextFunctions();
     RegisterSurfaceFunctions();
     RegisterTileFunctions();
-    // 209-337 action library (particles, splash screens, highscores, saving, CD and the like not yet).
+    // 209-337 action library (particles, splash screens, highscores, CD and the like not yet).
     RegisterActionFunctions();
     // 338-408
     RegisterTypeFunctions();
@@ -42,13 +43,14 @@ void RegisterAllFunctions() {
     RegisterMathFunctions();
     RegisterStringFunctions();
     RegisterVectorFunctions();
-    // 409-501 motion, instances, collisions, paths (draw_path and motion planning not yet), rooms,
+    // 409-501 motion, instances, collisions, paths, motion planning, rooms,
     // game; transitions: not yet.
     RegisterMotionFunctions();
     RegisterInstanceFunctions();
     RegisterInstanceSearchFunctions();
     RegisterCollisionFunctions();
     RegisterPathFollowFunctions();
+    RegisterPlanningFunctions();
     RegisterRoomFunctions();
     RegisterGameFunctions();
     RegisterRoomOrderFunctions();

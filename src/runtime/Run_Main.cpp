@@ -36,6 +36,7 @@
 #include "script/Extension_Main.h"
 #include "script/Variable_Main.h"
 #include "world/Instance_Class.h"
+#include "world/Motion_Grid.h"
 #include "world/Object_Lists.h"
 
 //-----------------------------------------------------------------------------
@@ -430,7 +431,8 @@ void EndGame() {
     LeaveRoom(true);
     FreeLiveRooms();
     FinalPackages();
-    DS_ClearAll();  // a restart starts without data structures
+    DS_ClearAll();     // a restart starts without data structures
+    GridDestroyAll();  // nor planning grids
     Window_Game_Start_Cursor(true);
 }
 

@@ -31,3 +31,12 @@ inline void SpeedFromComponents(double hspeed, double vspeed, double& direction,
     direction -= std::floor(direction / 360) * 360;
     speed = SnapWhole(std::sqrt(hspeed * hspeed + vspeed * vspeed));
 }
+
+// The direction from (x1, y1) to (x2, y2): degrees counter-clockwise with y pointing down, 0 <= d < 360;
+// 0 for the same point.
+inline double PointDirection(double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    if (dx == 0) return dy > 0 ? 270 : (dy < 0 ? 90 : 0);
+    const double deg = std::atan2(dy, dx) * (180 / std::numbers::pi);
+    return deg > 0 ? 360 - deg : -deg;
+}

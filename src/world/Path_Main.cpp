@@ -159,6 +159,13 @@ void PathAssign(CPath& to, const CPath& from) {
     PathRebuild(to);
 }
 
+void PathSetPoints(CPath& p, int32_t kind, bool closed, std::vector<RWayPoint> points) {
+    p.i_kind = kind;
+    p.i_closed = closed;
+    p.i_points = std::move(points);
+    PathRebuild(p);
+}
+
 // -----------------------------------------------------------------------------
 // [SECTION] Transforms
 namespace {
@@ -179,8 +186,9 @@ void AboutCenter(CPath& p, F f) {
 // The offset (dx, dy) turned by `degrees` and multiplied by `scale`, as an
 // instance on a path sees its path.
 void Orient(double& dx, double& dy, double degrees, double scale) {
+    // An unturned path (the usual case) skips the trigonometry: cos 0 and sin 0 are exactly 1 and 0.
     const double a = degrees * std::numbers::pi / 180;
-    const double c = std::cos(a), s = std::sin(a);
+    const double c = degrees == 0 ? 1.0 : std::cos(a), s = degrees == 0 ? 0.0 : std::sin(a);
     const double nx = (c * dx + s * dy) * scale;
     const double ny = (c * dy - s * dx) * scale;
     dx = nx;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "data/Path_Class.h"
 
@@ -41,6 +42,8 @@ void PathSetClosed(CPath& p, bool closed);
 void PathSetPrecision(CPath& p, int32_t precision);
 // Copies kind, closed, precision and waypoints.
 void PathAssign(CPath& to, const CPath& from);
+// Replaces kind, closed and every waypoint at once (one rebuild for a whole list).
+void PathSetPoints(CPath& p, int32_t kind, bool closed, std::vector<RWayPoint> points);
 
 // -----------------------------------------------------------------------------
 // [SECTION] Transforms (about the centre)

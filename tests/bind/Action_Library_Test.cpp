@@ -111,6 +111,11 @@ TEST_F(ActionTest, ActionsChangeTheirInstanceAbsoluteAndRelative) {
         {"", Act("action_create_object_random", {"-1", "1", "-1", "-1", "7", "8"}),
          "log(instance_find(1, 0).x, instance_find(1, 0).y)", "7 8"},
         {"", Act("action_kill_object", {}), "log(instance_number(0))", "0"},
+        {"", Act("action_linear_step", {"20", "20", "4", "0"}), "log(x, y)", "14 20"},
+        {"", Act("action_linear_step", {"0", "3", "4", "1"}, true), "log(x, y)", "10 23"},
+        {"", Act("action_potential_step", {"30", "20", "5", "1"}), "log(x, y, direction)", "15 20 0"},
+        {"", Act("action_save_game", {"'action_save.sav'"}),
+         "log(file_exists('action_save.sav')); file_delete('action_save.sav')", "1"},
     });
 }
 
