@@ -11,6 +11,7 @@
 #include "bind/Function_Motion_Bind.h"
 #include "bind/Function_Multiplayer_Bind.h"
 #include "bind/Function_Object_Bind.h"
+#include "bind/Function_Particle_Bind.h"
 #include "bind/Function_Path_Bind.h"
 #include "bind/Function_Primitive_Bind.h"
 #include "bind/Function_Room_Bind.h"
@@ -43,7 +44,7 @@ void RegisterAllFunctions() {
     RegisterStringFunctions();
     RegisterVectorFunctions();
     // 409-501 motion, instances, collisions, paths (draw_path and motion planning not yet), rooms,
-    // game; transitions: not yet.
+    // game, transitions.
     RegisterMotionFunctions();
     RegisterInstanceFunctions();
     RegisterInstanceSearchFunctions();
@@ -52,7 +53,7 @@ void RegisterAllFunctions() {
     RegisterRoomFunctions();
     RegisterGameFunctions();
     RegisterRoomOrderFunctions();
-    // (transition_define and transition_exists, not yet, come before these.)
+    RegisterTransitionFunctions();
     RegisterPimboFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
@@ -81,7 +82,8 @@ void RegisterAllFunctions() {
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();
     RegisterRoomResourceFunctions();
-    // 965-1046 particles: not yet.
+    // 965-1046 particles
+    RegisterParticleFunctions();
     // 1047-1156
     RegisterDataStructureFunctions();
     // 1157-1198 CD audio and sound
