@@ -19,6 +19,7 @@
 #include "data/DataNew_Main.h"
 #include "data/Sprite_Class.h"
 #include "graphics/Graphics_Main.h"
+#include "runtime/Particle_Action.h"
 #include "runtime/Run_Main.h"
 
 //---- [SECTION] Tables -------------------------------------------------------------
@@ -59,6 +60,7 @@ RParticleSystem* PartSystem(int32_t ps) {
 
 void PartResetAll() {
     EffectReset();
+    ActionPartReset();
     g_types.clear();
     g_systems.clear();
 }
