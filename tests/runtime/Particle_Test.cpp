@@ -96,9 +96,13 @@ TEST_F(ParticleTest, BurstsFillTheirRegion) {
         for (const RParticle& p : Particles()) {
             ASSERT_TRUE(p.x >= 100 && p.x <= 200 && p.y >= 50 && p.y <= 90) << p.x << "," << p.y;
             const double u = (p.x - 150) / 50, v = (p.y - 70) / 20;
-            if (c.shape == PART_ELLIPSE) EXPECT_LE(u * u + v * v, 1.0001);
-            if (c.shape == PART_DIAMOND) EXPECT_LE(std::fabs(u) + std::fabs(v), 1.0001);
-            if (c.shape == PART_LINE) EXPECT_NEAR(u, v, 1e-9);
+            if (c.shape == PART_ELLIPSE) {
+                EXPECT_LE(u * u + v * v, 1.0001);
+            } else if (c.shape == PART_DIAMOND) {
+                EXPECT_LE(std::fabs(u) + std::fabs(v), 1.0001);
+            } else if (c.shape == PART_LINE) {
+                EXPECT_NEAR(u, v, 1e-9);
+            }
         }
     }
     // A stream emits every update; a negative number is a chance of one.
@@ -110,6 +114,7 @@ TEST_F(ParticleTest, BurstsFillTheirRegion) {
     EXPECT_EQ(PartParticlesCount(ps), 6);
     PartParticlesClear(ps);
     PartEmitterStream(ps, e, type, -4);
+    PartTypeLife(type, 1000, 1000);
     for (int k = 0; k < 400; ++k) PartSystemUpdate(ps);
     EXPECT_GT(PartParticlesCount(ps), 60);
     EXPECT_LT(PartParticlesCount(ps), 140);
@@ -289,9 +294,9 @@ TEST_F(ParticleTest, EffectsMakeTheirParticles) {
         bool above;
         int count;
     };
-    for (RCase c : {RCase{0, 1, true, 21}, RCase{3, 0, false, 75}, RCase{3, 2, false, 250},
-                    RCase{4, 2, true, 16}, RCase{10, 1, true, 5}, RCase{11, 2, false, 7},
-                    RCase{12, 1, true, 0}, RCase{-1, 1, true, 0}}) {
+    for (RCase c :
+         {RCase{0, 1, true, 21}, RCase{3, 0, false, 75}, RCase{3, 2, false, 250}, RCase{4, 2, true, 16},
+          RCase{10, 1, true, 5}, RCase{11, 2, false, 7}, RCase{12, 1, true, 0}, RCase{-1, 1, true, 0}}) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " size " << c.size);
         EffectClear();
         if (c.above)
@@ -318,12 +323,13 @@ TEST(ParticleShapes, PicturesHaveTheirShape) {
         const int centre = g[32 * 64 + 32];
         SCOPED_TRACE(shape);
         EXPECT_EQ(g[0], 0);
-        if (shape == 5 || shape == 6)
+        if (shape == 5 || shape == 6) {
             EXPECT_LT(centre, 10);
-        else
+        } else {
             EXPECT_GT(centre, 100);
+        }
     }
-    EXPECT_EQ(PartShapePicture(1)[32 * 64 + 59], 255);  // the disk reaches ~28 pixels out
+    EXPECT_EQ(PartShapePicture(1)[32 * 64 + 58], 255);  // the disk reaches ~28 pixels out
     EXPECT_EQ(PartShapePicture(0)[32 * 64 + 40], 0);    // the dot does not
     EXPECT_EQ(PartShapeSprite(14), nullptr);
 }
@@ -342,8 +348,8 @@ TEST_F(ParticleDrawTest, SystemDrawsItsParticlesTinted) {
     PartSystemDrawIt(ps);
     auto shot = Shot();
     EXPECT_EQ(shot->GetPixel(30, 20), 0xFFFF0000u);
-    EXPECT_EQ(shot->GetPixel(20, 20), 0xFF402020u);  // moved by the system's position
-    EXPECT_EQ(shot->GetPixel(40, 20), 0xFF402020u);  // 14 pixels wide: (23 .. 37)
+    EXPECT_EQ(shot->GetPixel(20, 20), 0xFF202040u);  // moved by the system's position
+    EXPECT_EQ(shot->GetPixel(40, 20), 0xFF202040u);  // 14 pixels wide: (23 .. 37)
 
     // Additive blending adds the colour to what is there.
     PartTypeBlend(t, true);

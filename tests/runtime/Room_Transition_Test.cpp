@@ -40,25 +40,25 @@ TEST_F(TransitionTest, BuiltinKindsAtAFixedFraction) {
         uint32_t expect;
     };
     const RCase cases[] = {
-        {1, 0.5, 80, 10, 10, kBlue},  {1, 0.5, 80, 40, 10, kRed},    // from the left
-        {2, 0.5, 80, 10, 10, kRed},   {2, 0.5, 80, 40, 10, kBlue},   // from the right
-        {3, 0.5, 80, 10, 10, kBlue},  {3, 0.5, 80, 10, 40, kRed},    // from the top
-        {4, 0.5, 80, 10, 10, kRed},   {4, 0.5, 80, 10, 40, kBlue},   // from the bottom
-        {5, 0.5, 80, 32, 32, kBlue},  {5, 0.5, 80, 5, 5, kRed},      // from the centre
-        {6, 0.25, 80, 10, 5, kBlue},  {6, 0.25, 80, 20, 5, kRed},    // slides in from the left
-        {7, 0.25, 80, 50, 5, kBlue},  {7, 0.25, 80, 40, 5, kRed},    // from the right
-        {9, 0.25, 80, 5, 50, kBlue},  {9, 0.25, 80, 5, 40, kRed},    // from the bottom
-        {14, 0.25, 80, 10, 5, kBlue}, {14, 0.25, 80, 20, 5, kRed},   // pushes to the right
-        {17, 0.25, 80, 5, 50, kBlue}, {17, 0.25, 80, 5, 40, kRed},   // pushes up
-        {10, 0.5, 4, 8, 5, kBlue},    {10, 0.5, 4, 24, 5, kRed},     // strips: every second one
-        {10, 0.5, 4, 40, 5, kBlue},   {10, 1.0, 4, 24, 5, kBlue},    // ... and at the end all of B
-        {18, 0.0, 80, 32, 32, kRed},  {18, 1.0, 80, 1, 1, kBlue},    // grows and turns
-        {19, 1.0, 80, 62, 62, kBlue}, {21, 0.0, 80, 5, 5, kRed},     // fades through black
+        {1, 0.5, 80, 10, 10, kBlue},  {1, 0.5, 80, 40, 10, kRed},   // from the left
+        {2, 0.5, 80, 10, 10, kRed},   {2, 0.5, 80, 40, 10, kBlue},  // from the right
+        {3, 0.5, 80, 10, 10, kBlue},  {3, 0.5, 80, 10, 40, kRed},   // from the top
+        {4, 0.5, 80, 10, 10, kRed},   {4, 0.5, 80, 10, 40, kBlue},  // from the bottom
+        {5, 0.5, 80, 32, 32, kBlue},  {5, 0.5, 80, 5, 5, kRed},     // from the centre
+        {6, 0.25, 80, 10, 5, kBlue},  {6, 0.25, 80, 20, 5, kRed},   // slides in from the left
+        {7, 0.25, 80, 50, 5, kBlue},  {7, 0.25, 80, 40, 5, kRed},   // from the right
+        {9, 0.25, 80, 5, 50, kBlue},  {9, 0.25, 80, 5, 40, kRed},   // from the bottom
+        {14, 0.25, 80, 10, 5, kBlue}, {14, 0.25, 80, 20, 5, kRed},  // pushes to the right
+        {17, 0.25, 80, 5, 50, kBlue}, {17, 0.25, 80, 5, 40, kRed},  // pushes up
+        {10, 0.5, 4, 8, 5, kBlue},    {10, 0.5, 4, 24, 5, kRed},    // strips: every second one
+        {10, 0.5, 4, 40, 5, kBlue},   {10, 1.0, 4, 24, 5, kBlue},   // ... and at the end all of B
+        {18, 0.0, 80, 32, 32, kRed},  {18, 1.0, 80, 1, 1, kBlue},   // grows and turns
+        {19, 1.0, 80, 62, 62, kBlue}, {21, 0.0, 80, 5, 5, kRed},    // fades through black
         {21, 1.0, 80, 5, 5, kBlue},   {21, 0.5, 80, 5, 5, 0xFF000000},
     };
     for (const RCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.t << ", (" << c.x << "," << c.y
-                                        << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << c.kind << " at " << c.t << ", (" << c.x << "," << c.y << ")");
         g_TransitionSteps = c.steps;
         Prepare(c.kind);
         draw_clear(0x00FF00);
@@ -95,7 +95,8 @@ TEST(TransitionKinds, DefineAndExist) {
     TransitionReset();
     int32_t id = -1;
     if (!FindFunction("transition_test_frame", id))
-        AddFunction("transition_test_frame", [](RValue&, CInstance*, CInstance*, int, const RValue*) {}, 5);
+        AddFunction(
+            "transition_test_frame", [](RValue&, CInstance*, CInstance*, int, const RValue*) {}, 5);
     EXPECT_FALSE(TransitionExists(0));
     EXPECT_FALSE(TransitionExists(22));
     EXPECT_TRUE(TransitionExists(21));
