@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kFrames = 30;
+constexpr int kFrames = 10;
 constexpr int kW = 640, kH = 480;
 
 template <typename F>
@@ -74,7 +74,7 @@ double ParticleMs(int n) {
 
 double SpriteMs(int n) {
     const CSprite* shape = PartShapeSprite(1);
-    std::vector<RParticle> items(size_t(n));
+    std::vector<RParticle> items(static_cast<size_t>(n));
     for (RParticle& p : items) {
         p.x = RandomReal() * kW;
         p.y = RandomReal() * kH;
@@ -97,7 +97,7 @@ int main() {
         return 1;
     }
     double particles = 1e30, sprites = 1e30, small = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         particles = std::min(particles, ParticleMs(100000));
         sprites = std::min(sprites, SpriteMs(100000));
         small = std::min(small, ParticleMs(10000));
