@@ -61,6 +61,7 @@ RParticleSystem* PartSystem(int32_t ps) {
 void PartResetAll() {
     EffectReset();
     ActionPartReset();
+    PartShapesFree();
     g_types.clear();
     g_systems.clear();
 }

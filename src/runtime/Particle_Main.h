@@ -107,7 +107,8 @@ constexpr int kPartShapeCount = 14;
 // Null when the row does not exist (index outside the table or not created).
 RParticleType* PartType(int32_t ind);
 RParticleSystem* PartSystem(int32_t ps);
-// Forgets every type and system (and the effect state): a fresh run.
+// Forgets every type and system, the effect and action state and the built-in
+// shapes (whose textures are freed: call it while their device is still there).
 void PartResetAll();
 
 //---- Particle types -------------------------------------------------------------
