@@ -27,6 +27,8 @@
 #include "runtime/Event_Run.h"
 #include "runtime/Font_Main.h"
 #include "runtime/Game_Save.h"
+#include "runtime/Particle_Action.h"
+#include "runtime/Particle_Main.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
@@ -536,6 +538,14 @@ void A_Font(RValue&, CInstance*, CInstance*, int, RArgs a) {
     draw_set_font(Round(a[0]));
     draw_set_halign(Round(a[1]));
 }
+// Kind, position (relative), size, colour; below the instances when argument 6 < 0.5.
+void A_Effect(RValue&, CInstance* self, CInstance*, int, RArgs a) {
+    const double x = RelX(self, a[1].val), y = RelY(self, a[2].val);
+    if (ArgBool(a[5]))
+        EffectCreateAbove(Round(a[0]), x, y, Round(a[3]), Round(a[4]));
+    else
+        EffectCreateBelow(Round(a[0]), x, y, Round(a[3]), Round(a[4]));
+}
 }  // namespace
 
 void RegisterActionFunctions() {
@@ -622,8 +632,21 @@ void RegisterActionFunctions() {
         {"action_if_health", A_IfHealth, 2},
         {"action_draw_health", A_DrawHealth, 6},
         {"action_set_caption", A_SetCaption, 6},
-        // The particle actions and the CD actions: not in yet; action_set_cursor and action_webpage
-        // neither.
+        {"action_partsyst_create", Bind<ActionPartSystCreate>, 1},
+        {"action_partsyst_destroy", Bind<ActionPartSystDestroy>, 0},
+        {"action_partsyst_clear", Bind<ActionPartSystClear>, 0},
+        {"action_parttype_create_old", Bind<ActionPartTypeCreateOld>, 6},
+        {"action_parttype_create", Bind<ActionPartTypeCreate>, 6},
+        {"action_parttype_color", Bind<ActionPartTypeColor>, 6},
+        {"action_parttype_life", Bind<ActionPartTypeLife>, 3},
+        {"action_parttype_speed", Bind<ActionPartTypeSpeed>, 6},
+        {"action_parttype_gravity", Bind<ActionPartTypeGravity>, 3},
+        {"action_parttype_secondary", Bind<ActionPartTypeSecondary>, 5},
+        {"action_partemit_create", Bind<ActionPartEmitCreate>, 6},
+        {"action_partemit_destroy", Bind<ActionPartEmitDestroy>, 1},
+        {"action_partemit_burst", Bind<ActionPartEmitBurst>, 3},
+        {"action_partemit_stream", Bind<ActionPartEmitStream>, 3},
+        // The CD actions: not in yet; action_set_cursor and action_webpage neither.
         {"action_draw_sprite", A_DrawSprite, 4},
         {"action_draw_background", A_DrawBackground, 4},
         {"action_draw_text", A_DrawText, 3},
@@ -637,7 +660,8 @@ void RegisterActionFunctions() {
         {"action_draw_arrow", A_DrawArrow, 5},
         {"action_color", A_Color, 1},
         {"action_font", A_Font, 2},
-        // action_fullscreen, action_snapshot, action_effect: not in yet.
+        // action_fullscreen, action_snapshot: not in yet.
+        {"action_effect", A_Effect, 6},
         // Obsolete names that do nothing.
         {"action_path_old", A_Nothing, 3},
         {"action_draw_font", A_Nothing, 1},

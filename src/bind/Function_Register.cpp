@@ -11,6 +11,7 @@
 #include "bind/Function_Motion_Bind.h"
 #include "bind/Function_Multiplayer_Bind.h"
 #include "bind/Function_Object_Bind.h"
+#include "bind/Function_Particle_Bind.h"
 #include "bind/Function_Path_Bind.h"
 #include "bind/Function_Planning_Bind.h"
 #include "bind/Function_Primitive_Bind.h"
@@ -44,7 +45,7 @@ void RegisterAllFunctions() {
     RegisterStringFunctions();
     RegisterVectorFunctions();
     // 409-501 motion, instances, collisions, paths, motion planning, rooms,
-    // game; transitions: not yet.
+    // game, transitions.
     RegisterMotionFunctions();
     RegisterInstanceFunctions();
     RegisterInstanceSearchFunctions();
@@ -54,7 +55,7 @@ void RegisterAllFunctions() {
     RegisterRoomFunctions();
     RegisterGameFunctions();
     RegisterRoomOrderFunctions();
-    // (transition_define and transition_exists, not yet, come before these.)
+    RegisterTransitionFunctions();
     RegisterPimboFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
@@ -62,11 +63,9 @@ void RegisterAllFunctions() {
     // screens and game information not yet), then input.
     RegisterMessageFunctions();
     RegisterInputFunctions();
-    // 679-707 multiplayer: not yet.
-    // 708-803 events, external calls, code, variables, clipboard, dates
     // 679-707 multiplayer
     RegisterMultiplayerFunctions();
-    // 708-803 events (external calls, which follow them, not yet)
+    // 708-803 events, external calls, code, variables, clipboard, dates
     RegisterEventFunctions();
     RegisterExternalFunctions();
     RegisterCodeFunctions();
@@ -83,7 +82,8 @@ void RegisterAllFunctions() {
     RegisterTimeLineFunctions();
     RegisterObjectFunctions();
     RegisterRoomResourceFunctions();
-    // 965-1046 particles: not yet.
+    // 965-1046 particles
+    RegisterParticleFunctions();
     // 1047-1156
     RegisterDataStructureFunctions();
     // 1157-1198 CD audio and sound

@@ -9,6 +9,7 @@
 #include "runtime/Game_Save.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Room_Resource.h"
+#include "runtime/Room_Transition.h"
 #include "runtime/Run_Main.h"
 #include "runtime/TimeLine_Run.h"
 #include "world/Instance_Class.h"
@@ -78,6 +79,13 @@ void RegisterRoomOrderFunctions() {
     AddFunctions({
         {"room_previous", Bind<RoomPreviousOf>, 1},
         {"room_next", Bind<RoomNextOf>, 1},
+    });
+}
+
+void RegisterTransitionFunctions() {
+    AddFunctions({
+        {"transition_define", Bind<TransitionDefine>, 2},
+        {"transition_exists", Bind<TransitionExists>, 1},
     });
 }
 

@@ -9,6 +9,7 @@ void RegisterRoomFunctions();
 void RegisterGameFunctions();
 // room_previous, room_next (registered after the game functions).
 void RegisterRoomOrderFunctions();
+void RegisterTransitionFunctions();  // transition_define, transition_exists
 // room_exists, room_get_name, room_name.
 void RegisterRoomResourceFunctions();
 // timeline_exists ... timeline_moment_add.

@@ -9,7 +9,9 @@
 
 #include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Particle_Main.h"
 #include "runtime/Room_Draw.h"
+#include "runtime/Room_Transition.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Input.h"
 #include "runtime/Run_Main.h"
@@ -145,6 +147,7 @@ void GotoRoom(int32_t index, bool gameStart) {
     RLiveRooms& l = Live();
     g_RoomChangeCode = ROOM_CHANGE_NONE;
     InputState().ClearAll();
+    EffectClear();
     if (size_t(index) >= l.rooms.size()) l.rooms.resize(size_t(index) + 1);
     const bool firstVisit = !l.rooms[size_t(index)];
     if (firstVisit) {
@@ -181,8 +184,10 @@ void GotoRoom(int32_t index, bool gameStart) {
     PerformEventAll(EV_OTHER, EV_ROOM_START);
     if (!RoomChangePending() && RunState().automaticDraw) {
         RunDrawRoom();
-        RunShowFrame();
+        TransitionPlay();  // or just shows the frame
         g_TransitionKind = 0;
+    } else {
+        TransitionCancel();
     }
 }
 
@@ -190,6 +195,7 @@ void LeaveRoom(bool gameEnd) {
     RLiveRooms& l = Live();
     CLiveRoom* room = CurrentRoom();
     if (!room) return;
+    if (!gameEnd) TransitionBegin(g_TransitionKind);
     room->r_inst.RemoveMarked();
     const int32_t code = g_RoomChangeCode;
     g_RoomChangeCode = ROOM_CHANGE_NONE;

@@ -4,6 +4,7 @@
 
 #include "graphics/Graphics_Main.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Particle_Main.h"
 #include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Draw.h"
@@ -80,6 +81,9 @@ class CWorldDraw : public IRoomDrawWorld {
     double Score() override { return GameState().score; }
     double Lives() override { return GameState().lives; }
     double Health() override { return GameState().health; }
+
+    bool ParticleDepthBelow(double below, double& depth) override { return PartDepthBelow(below, depth); }
+    void DrawParticles(double depth) override { PartDrawDepth(depth); }
 };
 
 CWorldDraw g_world;

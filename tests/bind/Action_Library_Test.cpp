@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "World_Fixture.h"
+#include "runtime/Particle_Main.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Function.h"
 
@@ -176,6 +177,31 @@ TEST_F(ActionTest, AppliesToAnObjectRunsForEachOfItsInstances) {
     AddRoom("r", {{a, ""}});
     ASSERT_TRUE(Play(0));
     EXPECT_EQ(Log(), (Lines{"11 2", "13 4"}));
+}
+
+// The particle actions share one system with type and emitter slots; the effect
+// action plays at a relative position, above or below.
+TEST_F(ActionTest, ParticleActionsShareTheirSlots) {
+    const char* slots =
+        "action_partsyst_create(5); action_parttype_create(2, 1, -1, 1, 1, 0); action_parttype_life(2, 9, 9);"
+        "action_partemit_create(3, 0, 0, 10, 0, 10);";
+    PartResetAll();
+    RunCases({
+        {slots, Act("action_partemit_burst", {"3", "2", "25"}),
+         "log(part_particles_count(0), part_system_exists(1))", "25 0"},
+        {"", Act("action_partsyst_clear", {}), "log(part_particles_count(0))", "0"},
+        {slots, Act("action_partemit_stream", {"3", "2", "4"}),
+         "part_system_update(0); part_system_update(0); log(part_particles_count(0))", "8"},
+        // Relative: the effect's particles start at the instance's position plus the offset.
+        {"", Act("action_effect", {"1", "5", "6", "1", "255", "1"}, true),
+         "log(part_particles_count(2), part_particles_count(1))", "1 0"},
+    });
+    const RParticleSystem* above = PartSystem(2);
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(above->particles.at(0).x, 15);
+    EXPECT_EQ(above->particles.at(0).y, 26);
+    EXPECT_EQ(above->particles.at(0).color, 255);
+    PartResetAll();
 }
 
 // Lives falling from above 0 to 0 or less raise "No More Lives" once; from 0 further, nothing.

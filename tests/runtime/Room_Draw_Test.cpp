@@ -6,6 +6,7 @@
 #include "data/DataNew_Main.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
+#include "runtime/Particle_Main.h"
 
 namespace {
 
@@ -125,6 +126,37 @@ TEST_F(RoomDrawTest, TilesAndInstancesInterleaveByDepth) {
     EXPECT_EQ(shot->GetPixel(45, 45), 0xFF00FF00u);  // the draw event's stretched strip
     EXPECT_NE(shot->GetPixel(45, 49), 0xFF00FF00u);  // ... and not the sprite itself
     ExpectGolden("room_depth");
+}
+
+// Particle systems that draw themselves take their place among the instances
+// by depth; a system that does not draw automatically stays out of the room draw.
+TEST_F(RoomDrawTest, ParticleSystemsDrawAtTheirDepth) {
+    struct CParticleWorld : CTestWorld {
+        bool ParticleDepthBelow(double below, double& depth) override { return PartDepthBelow(below, depth); }
+        void DrawParticles(double depth) override { PartDrawDepth(depth); }
+    } pw;
+    pw.room = world.room;
+    pw.Add(Inst(20, 20, 10, 0));  // red, 16 .. 23, under the particles
+    pw.Add(Inst(18, 18, 0, 1));   // green, 18 .. 23, over them
+    PartResetAll();
+    const int32_t ps = PartSystemCreate(), hidden = PartSystemCreate();
+    const int32_t t = PartTypeCreate(), y = PartTypeCreate();
+    PartTypeShape(t, 2);
+    PartTypeSize(t, 0.25, 0.25, 0, 0);  // 14 pixels wide: 13 .. 26
+    PartTypeColor1(t, 0xFF0000);        // blue
+    PartTypeShape(y, 2);
+    PartTypeColor1(y, 0x00FFFF);  // yellow
+    PartSystemDepth(ps, 5);
+    PartSystemDepth(hidden, -10);
+    PartSystemAutomaticDraw(hidden, false);
+    PartParticlesCreate(ps, 20, 20, t, 1);
+    PartParticlesCreate(hidden, 20, 20, y, 1);
+    Room_Draw_All();
+    auto shot = Shot();
+    EXPECT_EQ(shot->GetPixel(14, 14), 0xFF0000FFu);  // particle alone: the yellow system stays out
+    EXPECT_EQ(shot->GetPixel(17, 17), 0xFF0000FFu);  // particle over the deeper instance
+    EXPECT_EQ(shot->GetPixel(20, 20), 0xFF00FF00u);  // the nearer instance over the particle
+    PartResetAll();
 }
 
 TEST_F(RoomDrawTest, ViewsWithPortsAndScaling) {
