@@ -85,6 +85,7 @@ int Fail(const RExecContext& c, int32_t position, const std::string& message) {
 int Eval(RExecContext& c, const RToken& n, RValue& slot);
 int ExecNode(RExecContext& c, const RToken& n, RValue& result);
 inline int Exec(RExecContext& c, const RToken& n, RValue& result);
+inline int ExecBody(RExecContext& c, const RToken& n, RValue& result);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Variable references: resolve, read, write
@@ -574,7 +575,9 @@ int CallScriptDirect(RExecContext& c, int32_t index, int argc, RValue& slot) {
         SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
         return EXEC_FAILED;
     }
-    if (ScriptSettings().argumentCheck && !CheckScriptArguments(*code, index, argc)) return EXEC_FAILED;
+    bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
+    if (!fits && ScriptSettings().argumentCheck && !CheckScriptArguments(*code, index, argc))
+        return EXEC_FAILED;
     return EXEC_OK;
 }
 
@@ -823,7 +826,7 @@ int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* sel
     CInstance* o = c.other;
     c.self = self;
     c.other = other;
-    int rc = Exec(c, body, result);
+    int rc = ExecBody(c, body, result);
     c.self = s;
     c.other = o;
     return rc;
