@@ -17,7 +17,9 @@
 
 #include "core/Code_Settings.h"
 #include "core/Variable_Class.h"
+#include "data/Script_Class.h"
 #include "script/Code_Error.h"
+#include "script/Code_Frame.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
 #include "script/Code_Operator.h"
@@ -83,6 +85,7 @@ int Fail(const RExecContext& c, int32_t position, const std::string& message) {
 int Eval(RExecContext& c, const RToken& n, RValue& slot);
 int ExecNode(RExecContext& c, const RToken& n, RValue& result);
 inline int Exec(RExecContext& c, const RToken& n, RValue& result);
+inline int ExecBody(RExecContext& c, const RToken& n, RValue& result);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Variable references: resolve, read, write
@@ -535,8 +538,51 @@ inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
 
 // Arguments are evaluated straight into an argument frame: no values are built
 // or destroyed per call, and a script runs on that frame as its slots.
+int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result);
+
+// AcquireArgumentFrame, inline.
+inline RValue* AcquireFrame() {
+    RArguments& a = Arguments();
+    if (++a.top < static_cast<int>(a.frames.size())) [[likely]]
+        return a.frames[a.top]->slots;
+    --a.top;
+    return AcquireArgumentFrame();
+}
+
+// A script called from code, on the frame its `argc` arguments were evaluated
+// into: the frame is entered here and the script's tree run directly, as
+// CallScriptFrame and ExecuteCode would run it (same errors, same result).
+int CallScriptDirect(RExecContext& c, int32_t index, int argc, RValue& slot) {
+    CScript* script = GetScript(index);
+    CCode* code = script ? script->s_code.get() : nullptr;
+    if (!code || !code->i_compiled || code->i_kind != CODE_PROGRAM)  // the rare forms
+        return CallScriptFrame(index, c.self, c.other, slot, true, argc) ? EXEC_OK : EXEC_FAILED;
+    RFrameRun run(argc, index, nullptr);
+    slot.Reset();
+    ClearCodeError();
+    int rc;
+    {
+        RNestingGuard guard;
+        if (guard.ok) {
+            rc = RunProgram(c.self, c.other, code, slot);
+        } else {
+            CodeError(code, 1, kNestingError);
+            rc = EXEC_FAILED;
+        }
+    }
+    if (rc == EXEC_FAILED) {
+        slot.SetString("ERROR");
+        SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
+        return EXEC_FAILED;
+    }
+    bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
+    if (!fits && ScriptSettings().argumentCheck && !CheckScriptArguments(*code, index, argc))
+        return EXEC_FAILED;
+    return EXEC_OK;
+}
+
 int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
-    RValue* args = AcquireArgumentFrame();
+    RValue* args = AcquireFrame();
     int argc = n.itemnumb();
     for (int i = 0; i < argc; ++i) {
         int rc = EvalInto(c, n.items[i], args[i]);
@@ -547,8 +593,7 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     }
     int32_t id = n.ind;
     if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
-        return CallScriptFrame(id - FUNCTION_SCRIPT_BASE, c.self, c.other, slot, true, argc) ? EXEC_OK
-                                                                                             : EXEC_FAILED;
+        return CallScriptDirect(c, id - FUNCTION_SCRIPT_BASE, argc, slot);
     slot.Reset();
     bool ok = true;
     if (id < FUNCTION_SCRIPT_BASE) {
@@ -781,7 +826,7 @@ int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* sel
     CInstance* o = c.other;
     c.self = self;
     c.other = other;
-    int rc = Exec(c, body, result);
+    int rc = ExecBody(c, body, result);
     c.self = s;
     c.other = o;
     return rc;
@@ -877,6 +922,60 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     return EXEC_OK;
 }
 
+// The loops, each out of line: ExecNode stays small for the statements run once.
+[[gnu::noinline]] int While(RExecContext& c, const RToken& n, RValue& result) {
+    for (;;) {
+        bool truth;
+        int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
+        if (rc) return rc;
+        if (!truth) return EXEC_OK;
+        rc = ExecBody(c, n.items[1], result);
+        if (rc == EXEC_BREAK) return EXEC_OK;
+        if (rc && rc != EXEC_CONTINUE) return rc;
+    }
+}
+
+[[gnu::noinline]] int Do(RExecContext& c, const RToken& n, RValue& result) {
+    for (;;) {
+        int rc = ExecBody(c, n.items[0], result);
+        if (rc == EXEC_BREAK) return EXEC_OK;
+        if (rc && rc != EXEC_CONTINUE) return rc;
+        bool truth;
+        if ((rc = Condition(c, n.items[1], "Boolean expression expected", truth))) return rc;
+        if (truth) return EXEC_OK;
+    }
+}
+
+[[gnu::noinline]] int For(RExecContext& c, const RToken& n, RValue& result) {
+    RValue scratch;
+    int rc = Exec(c, n.items[0], scratch);
+    while (rc == EXEC_OK) {
+        bool truth;
+        if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
+        if (!truth) return EXEC_OK;
+        rc = ExecBody(c, n.items[3], result);
+        if (rc == EXEC_BREAK) return EXEC_OK;
+        if (rc && rc != EXEC_CONTINUE) return rc;
+        const RToken& step = n.items[2];
+        rc = IsAddLeaf(step) && AddLeaf(c, step, scratch) ? EXEC_OK : Exec(c, step, scratch);
+    }
+    return rc;
+}
+
+[[gnu::noinline]] int Repeat(RExecContext& c, const RToken& n, RValue& result) {
+    RValue scratch;
+    int rc;
+    const RValue* v = EvalRef(c, n.items[0], scratch, rc);
+    if (!v) return rc;
+    if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
+    for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
+        rc = ExecBody(c, n.items[1], result);
+        if (rc == EXEC_BREAK) return EXEC_OK;
+        if (rc && rc != EXEC_CONTINUE) return rc;
+    }
+    return EXEC_OK;
+}
+
 int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
         case NODE_ASSIGN:
@@ -897,52 +996,13 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
             return n.itemnumb() > 2 ? Exec(c, n.items[2], result) : EXEC_OK;
         }
         case NODE_WHILE:
-            for (;;) {
-                bool truth;
-                int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
-                if (rc) return rc;
-                if (!truth) return EXEC_OK;
-                rc = ExecBody(c, n.items[1], result);
-                if (rc == EXEC_BREAK) return EXEC_OK;
-                if (rc && rc != EXEC_CONTINUE) return rc;
-            }
+            return While(c, n, result);
         case NODE_DO:
-            for (;;) {
-                int rc = ExecBody(c, n.items[0], result);
-                if (rc == EXEC_BREAK) return EXEC_OK;
-                if (rc && rc != EXEC_CONTINUE) return rc;
-                bool truth;
-                if ((rc = Condition(c, n.items[1], "Boolean expression expected", truth))) return rc;
-                if (truth) return EXEC_OK;
-            }
-        case NODE_FOR: {
-            RValue scratch;
-            int rc = Exec(c, n.items[0], scratch);
-            while (rc == EXEC_OK) {
-                bool truth;
-                if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
-                if (!truth) return EXEC_OK;
-                rc = ExecBody(c, n.items[3], result);
-                if (rc == EXEC_BREAK) return EXEC_OK;
-                if (rc && rc != EXEC_CONTINUE) return rc;
-                const RToken& step = n.items[2];
-                rc = IsAddLeaf(step) && AddLeaf(c, step, scratch) ? EXEC_OK : Exec(c, step, scratch);
-            }
-            return rc;
-        }
-        case NODE_REPEAT: {
-            RValue scratch;
-            int rc;
-            const RValue* v = EvalRef(c, n.items[0], scratch, rc);
-            if (!v) return rc;
-            if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
-            for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
-                rc = ExecBody(c, n.items[1], result);
-                if (rc == EXEC_BREAK) return EXEC_OK;
-                if (rc && rc != EXEC_CONTINUE) return rc;
-            }
-            return EXEC_OK;
-        }
+            return Do(c, n, result);
+        case NODE_FOR:
+            return For(c, n, result);
+        case NODE_REPEAT:
+            return Repeat(c, n, result);
         case NODE_EXIT:
             return EXEC_EXIT;
         case NODE_BREAK:
@@ -970,6 +1030,23 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
             return Fail(c, n.position, "Statement expected.");
     }
 }
+
+// Runs compiled code (a program or an expression) for self and other, both set.
+int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+    RExecContext c{self, other, nullptr, code};
+    const RToken& root = code->i_token;
+    int rc;
+    if (code->i_kind == CODE_EXPRESSION)
+        rc = Eval(c, root, result);
+    else if (root.kind == NODE_EMPTY_PROGRAM)
+        rc = EXEC_OK;
+    else if (root.kind == NODE_BLOCK)
+        rc = Exec(c, root, result);
+    else
+        rc = Fail(c, root.position, "This is not a program.");
+    ReleaseLocals(c.locals);
+    return rc;
+}
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -994,19 +1071,7 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& result)
         CodeError(code, 1, kNestingError);
         return false;
     }
-    RExecContext c{self, other, nullptr, code};
-    const RToken& root = code->i_token;
-    int rc;
-    if (code->i_kind == CODE_EXPRESSION)
-        rc = Eval(c, root, result);
-    else if (root.kind == NODE_EMPTY_PROGRAM)
-        rc = EXEC_OK;
-    else if (root.kind == NODE_BLOCK)
-        rc = Exec(c, root, result);
-    else
-        rc = Fail(c, root.position, "This is not a program.");
-    ReleaseLocals(c.locals);
-    return rc != EXEC_FAILED;
+    return RunProgram(self, other, code, result) != EXEC_FAILED;
 }
 
 bool ExecuteCodeReport(CInstance* self, CInstance* other, CCode* code, RValue& result) {
