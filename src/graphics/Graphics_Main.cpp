@@ -78,6 +78,13 @@ void ChangeState(F change) {
     ApplyDeviceState();
 }
 
+// Games call the setters around every draw: one that changes nothing keeps
+// the batch and the device as they are.
+template <typename T>
+void ChangeSetting(T& field, T value) {
+    if (field != value) ChangeState([&] { field = value; });
+}
+
 }  // namespace
 
 //---- [SECTION] Device and frame --------------------------------------------
@@ -302,15 +309,16 @@ void GR_Set_Blend_Mode_Ext(int src, int dest) {
 }
 
 void GR_Set_Interpolation(bool b) {
-    ChangeState([&] { g_set.interpolation = b; });
+    ChangeSetting(g_set.interpolation, b);
 }
 bool GR_Get_Interpolation() {
     return g_set.interpolation;
 }
 void GR_Set_Texture_Blending(bool b) {
-    ChangeState([&] { g_set.texture_blending = b; });
+    ChangeSetting(g_set.texture_blending, b);
 }
 void GR_Set_Repeat(bool b) {
+    if (b == g_set.repeat && b == g_device_repeat) return;
     ChangeState([&] {
         g_set.repeat = b;
         g_device_repeat = b;
@@ -320,22 +328,25 @@ bool GR_Get_Repeat() {
     return g_set.repeat;
 }
 void GR_Set_Device_Repeat(bool b) {
-    if (b != g_device_repeat) ChangeState([&] { g_device_repeat = b; });
+    ChangeSetting(g_device_repeat, b);
 }
 void GR_Set_Culling(bool b) {
-    ChangeState([&] { g_set.culling = b; });
+    ChangeSetting(g_set.culling, b);
 }
 // Stored for the 3D drawing, which brings the lights and normals it needs.
 void GR_Set_Lighting(bool b) {
-    ChangeState([&] { g_set.lighting = b; });
+    ChangeSetting(g_set.lighting, b);
 }
 void GR_Set_Shading(bool b) {
-    ChangeState([&] { g_set.shading = b; });
+    ChangeSetting(g_set.shading, b);
 }
 void GR_Set_Hidden(bool b) {
-    ChangeState([&] { g_set.hidden = b; });
+    ChangeSetting(g_set.hidden, b);
 }
 void GR_Set_Fog(bool enabled, int32_t color, double start, double end) {
+    if (enabled == g_set.fog_enabled && color == g_set.fog_color && float(start) == g_set.fog_start &&
+        float(end) == g_set.fog_end)
+        return;
     ChangeState([&] {
         g_set.fog_enabled = enabled;
         g_set.fog_color = color;
@@ -344,10 +355,10 @@ void GR_Set_Fog(bool enabled, int32_t color, double start, double end) {
     });
 }
 void GR_Set_Mode_3D(bool b) {
-    ChangeState([&] { g_set.mode_3d = b; });
+    ChangeSetting(g_set.mode_3d, b);
 }
 void GR_Set_Alpha_Blend(bool b) {
-    if (b != g_set.alpha_blend) ChangeState([&] { g_set.alpha_blend = b; });
+    ChangeSetting(g_set.alpha_blend, b);
 }
 void GR_Set_Perspective(bool b) {
     g_set.perspective = b;

@@ -19,6 +19,7 @@ namespace platform {
 // Window_Handle.cpp: kept apart because the window-system headers define
 // macros that clash with ordinary names.
 uint64_t SdlSystemHandle(SDL_Window* window);
+void SdlSetBorderButtons(SDL_Window* window, const RBorderStyle& style);
 
 namespace {
 
@@ -120,10 +121,13 @@ class SdlWindow : public Window {
         SDL_SetWindowSize(m_window, std::max(r.w, 1), std::max(r.h, 1));
         SDL_SetWindowPosition(m_window, r.x, r.y);
     }
-    void SetBorder(bool border, bool sizeable) override {
-        SDL_SetWindowBordered(m_window, border ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowResizable(m_window, border && sizeable ? SDL_TRUE : SDL_FALSE);
+    void SetBorder(const RBorderStyle& style) override {
+        m_border = style;
+        SDL_SetWindowBordered(m_window, style.border ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(m_window, style.border && style.sizeable ? SDL_TRUE : SDL_FALSE);
+        SdlSetBorderButtons(m_window, style);
     }
+    RBorderStyle Border() const override { return m_border; }
     void SetFullscreen(bool on) override {
         SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
@@ -198,6 +202,7 @@ class SdlWindow : public Window {
     SDL_Window* m_window;
     SDL_Cursor* m_cursor = nullptr;
     bool m_open = true;
+    RBorderStyle m_border;
 };
 
 //---- [SECTION] Headless window and EGL surfaceless context ---------------
@@ -301,7 +306,8 @@ class HeadlessWindow : public Window {
         m_client.h = std::max(m_client.h, m_min_h);
         if (m_on_resized) m_on_resized();
     }
-    void SetBorder(bool, bool) override {}
+    void SetBorder(const RBorderStyle& style) override { m_border = style; }
+    RBorderStyle Border() const override { return m_border; }
     void SetFullscreen(bool on) override {
         if (on) SetClientRect({0, 0, m_desktop.width, m_desktop.height});
     }
@@ -317,6 +323,7 @@ class HeadlessWindow : public Window {
   private:
     RDisplayMode m_desktop;
     RWindowRect m_client;
+    RBorderStyle m_border;
     int m_min_w = 0, m_min_h = 0;
     bool m_visible = false;
     std::string m_clipboard;

@@ -37,6 +37,14 @@ struct RWindowRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// How the window's frame looks: a border at all, one the player can drag to
+// resize, and the buttons on it (the menu and minimise, with maximise too when
+// sizeable; without them the title bar has none).
+struct RBorderStyle {
+    bool border = true, sizeable = false, icons = true;
+    bool operator==(const RBorderStyle&) const = default;
+};
+
 struct RDisplayMode {
     int width = 0;
     int height = 0;
@@ -80,8 +88,10 @@ class Window {
     // The client area in desktop coordinates.
     virtual RWindowRect GetClientRect() const = 0;
     virtual void SetClientRect(const RWindowRect& r) = 0;
-    // Border: none, fixed, or sizeable. Border icons are left to the window manager.
-    virtual void SetBorder(bool border, bool sizeable) = 0;
+    // The buttons are a request to the window manager (X11); Wayland
+    // compositors draw their own.
+    virtual void SetBorder(const RBorderStyle& style) = 0;
+    virtual RBorderStyle Border() const = 0;
     virtual void SetFullscreen(bool on) = 0;
     virtual void SetVisible(bool on) = 0;
     virtual bool Visible() const = 0;
