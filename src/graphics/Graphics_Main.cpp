@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "core/BM32_Bitmap.h"
 #include "core/Graphics_Color.h"
@@ -224,9 +225,13 @@ bool Present() {
 }
 }  // namespace
 
+// A reset display_reset asked for comes after the next presentation.
 bool GR_D3D_End_Frame() {
     if (!g_dev.device) return false;
-    if (!Present()) return GR_D3D_Reset();
+    if (!Present() || g_dev.reset_requested) {
+        g_dev.reset_requested = false;
+        return GR_D3D_Reset();
+    }
     return true;
 }
 
@@ -420,17 +425,29 @@ platform::RDisplayMode Desktop() {
     return g_dev.window ? g_dev.window->DesktopMode() : platform::RDisplayMode{};
 }
 
-// Succeeds only when nothing would change; a positive argument is a request.
-bool ModeMatches(int w, int h, int frequency, int coldepth) {
-    const platform::RDisplayMode m = Desktop();
-    return (w <= 0 || w == m.width) && (h <= 0 || h == m.height) &&
-           (frequency <= 0 || frequency == m.frequency) && (coldepth <= 0 || coldepth == m.bits);
+// The mode a request names: each argument > 0 replaces that field of the current mode.
+platform::RDisplayMode Requested(int w, int h, int frequency, int coldepth) {
+    platform::RDisplayMode m = Desktop();
+    if (w > 0) m.width = w;
+    if (h > 0) m.height = h;
+    if (frequency > 0) m.frequency = frequency;
+    if (coldepth > 0) m.bits = coldepth;
+    return m;
+}
+
+// The current mode, or one the screen offers.
+bool Offered(const platform::RDisplayMode& m) {
+    if (m == Desktop()) return true;
+    if (!g_dev.window) return false;
+    const std::vector<platform::RDisplayMode> modes = g_dev.window->DisplayModes();
+    return std::find(modes.begin(), modes.end(), m) != modes.end();
 }
 
 int SetMode(int w, int h, int frequency, int coldepth) {
-    const int ok = ModeMatches(w, h, frequency, coldepth) ? 1 : 0;
+    const platform::RDisplayMode m = Requested(w, h, frequency, coldepth);
+    const bool ok = m == Desktop() || (Offered(m) && g_dev.window->SetDisplayMode(m));
     GR_D3D_Reset();
-    return ok;
+    return ok ? 1 : 0;
 }
 }  // namespace
 
@@ -459,7 +476,7 @@ int display_set_all(int w, int h, int frequency, int coldepth) {
     return SetMode(w, h, frequency, coldepth);
 }
 int display_test_all(int w, int h, int frequency, int coldepth) {
-    return ModeMatches(w, h, frequency, coldepth) ? 1 : 0;
+    return Offered(Requested(w, h, frequency, coldepth)) ? 1 : 0;
 }
 
 int GR_D3D_Multisample_Levels() {

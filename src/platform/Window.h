@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -50,6 +51,7 @@ struct RDisplayMode {
     int height = 0;
     int bits = 32;
     int frequency = 60;
+    bool operator==(const RDisplayMode&) const = default;
 };
 
 class Window {
@@ -65,7 +67,15 @@ class Window {
     // The OpenGL context for this window, or null with `error` set.
     virtual std::unique_ptr<GLContext> CreateContext(std::string& error) = 0;
 
+    // The screen's mode as the game sees it: the one it switched to, else the desktop's.
     virtual RDisplayMode DesktopMode() const = 0;
+    // The modes the screen offers (bits per pixel 16 or 32). The headless
+    // window offers its desktop mode only.
+    virtual std::vector<RDisplayMode> DisplayModes() const = 0;
+    // Switches to one of the offered modes; the screen takes it while the
+    // window is in full screen (an exclusive full screen then), and the
+    // desktop's mode comes back when it leaves. False for a mode not offered.
+    virtual bool SetDisplayMode(const RDisplayMode& mode) = 0;
     virtual void ClientSize(int& w, int& h) const = 0;
     virtual void SetCaption(const std::string& text) = 0;
     // The window system's id of the window (an X11 window id, a Wayland
