@@ -286,6 +286,7 @@ void CMultiplayer::ResetSession() {
     m_connecting.clear();
     m_outbox.clear();
     m_parked.clear();
+    m_waiting = m_overflowing = false;
     m_local = {};
     m_host_id = 0;
     m_join_peer = 0;
@@ -430,6 +431,7 @@ void CMultiplayer::Pump() {
     m_last_pump = std::chrono::steady_clock::now();
     if (!m_host) return;
     SendOutbox();
+    if (m_waiting && m_last_pump - m_full_since >= kMplayLongestWait) m_overflowing = true;
     DeliverParked();
     RPeerEvent event;
     for (int n = 0; m_host && m_parked.empty() && n < kMaxEventsPerPump && m_host->Poll(event); ++n)
@@ -623,18 +625,26 @@ void CMultiplayer::TakePayloads(const RMplayPlayer& from, NetReader& in) {
     DeliverParked();
 }
 
-// Parked records in order, until a message finds the queue full.
+// Parked records in order, until a message finds the queue full (or, once the
+// wait was too long, with what does not fit dropped).
 void CMultiplayer::DeliverParked() {
     while (!m_parked.empty()) {
         const RMplayMessage& m = m_parked.front();
-        if (m.ismessage) {
-            if (!MakeRoom()) return;
+        if (!m.ismessage) {
+            if (!StoreData(m.messid, m.val)) Drop();
+        } else if (MakeRoom()) {
+            m_overflowing = false;
             Append(m);
-        } else if (!StoreData(m.messid, m.val)) {
+        } else if (m_overflowing) {
             Drop();
+        } else {
+            if (!m_waiting) m_full_since = std::chrono::steady_clock::now();
+            m_waiting = true;
+            return;
         }
         m_parked.pop_front();
     }
+    m_waiting = false;
 }
 
 // Whether the queue can take one more message, compacting read entries away

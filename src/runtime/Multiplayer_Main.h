@@ -20,7 +20,10 @@
 // breaks a bound or does not parse is dropped and counted. Messages are taken
 // from the transport only as the queue has room: while it is full they wait
 // there (guaranteed ones are held back at their sender), so a reader that keeps
-// up on average loses none, whatever the bursts.
+// up on average loses none, whatever the bursts. A queue that stays full for
+// kMplayLongestWait belongs to a game that does not read: from then on until
+// it has room again, what does not fit is dropped, so that the transport is
+// served and the session stays up.
 #pragma once
 
 #include <chrono>
@@ -36,9 +39,10 @@
 #include "core/Code_Value.h"
 #include "platform/Platform_Net.h"
 
-constexpr size_t kMplayMaxText = 32000;           // message texts are cut to this many bytes
-constexpr int32_t kMplayMaxDataIndex = 1000000;   // shared data indices 0 .. this
-constexpr int kMplayQueueSlots = 4001;            // the message queue
+constexpr size_t kMplayMaxText = 32000;          // message texts are cut to this many bytes
+constexpr int32_t kMplayMaxDataIndex = 1000000;  // shared data indices 0 .. this
+constexpr int kMplayQueueSlots = 4001;           // the message queue
+constexpr auto kMplayLongestWait = std::chrono::seconds(2);
 constexpr int kMplayQueueFull = 4000;             // unread messages the queue takes; more wait
 constexpr size_t kMplayMaxTableText = 64u << 20;  // all texts of the shared table together
 constexpr int kMplayMaxPlayers = 64;              // players in one session, this one included
@@ -210,6 +214,9 @@ class CMultiplayer {
     // order (data updates too, so that they keep their place among messages);
     // nothing more is taken from the transport until they are in.
     std::deque<RMplayMessage> m_parked;
+    bool m_waiting = false;      // a parked message waits for room, since m_full_since
+    bool m_overflowing = false;  // waited too long: messages beyond the room are dropped
+    std::chrono::steady_clock::time_point m_full_since;
 
     // Payloads waiting for the next pump or flush, by peer and channel.
     std::map<std::pair<platform::NetPeerId, uint8_t>, std::vector<uint8_t>> m_outbox;

@@ -305,6 +305,22 @@ TEST(MultiplayerQueue, HoldsFourThousandUnreadMessagesAndTheRestWait) {
     EXPECT_EQ(a.Current().messid, -5);  // the current message stays
 }
 
+// A queue left full past the longest wait drops what does not fit, as a game
+// that does not read would otherwise stall the session; room ends that.
+TEST(MultiplayerQueue, AQueueLeftFullDropsAfterTheLongestWait) {
+    Game game;
+    CMultiplayer& a = game.Host("alice");
+    CMultiplayer& b = game.Add();
+    ASSERT_TRUE(game.Join(b, a, "bob"));
+    for (int k = 0; k < kMplayQueueFull + 3; ++k) ASSERT_TRUE(b.MessageSend(R(0), k, R(k), true));
+    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.DroppedCount() == 3; }));
+    EXPECT_EQ(a.MessageCount(R(0)), kMplayQueueFull);
+    ASSERT_TRUE(a.MessageReceive(R(0)));
+    EXPECT_TRUE(b.MessageSend(R(0), -1, S("after"), true));
+    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.MessageCount(R(0)) == kMplayQueueFull; }));
+    EXPECT_EQ(a.DroppedCount(), 3u);
+}
+
 //---- Hostile peers ---------------------------------------------------------------
 
 // A peer that speaks the wire by hand: it joins properly, then sends what it likes.
