@@ -33,24 +33,19 @@ void SdlSetBorderButtons(SDL_Window* window, const RBorderStyle& style) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!style.border || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    enum : unsigned long { kFunctions = 1, kDecorations = 2 };
-    enum : unsigned long { kResize = 2, kMove = 4, kMinimise = 8, kMaximise = 16, kClose = 32 };
-    enum : unsigned long {
-        kBorder = 2,
-        kResizeHandle = 4,
-        kTitle = 8,
-        kMenu = 16,
-        kMinButton = 32,
-        kMaxButton = 64
-    };
+    // The Motif hint fields: which parts are given, the functions allowed, the decorations shown.
+    constexpr unsigned long kFunctions = 1, kDecorations = 2;
+    constexpr unsigned long kResize = 2, kMove = 4, kMinimise = 8, kMaximise = 16, kClose = 32;
+    constexpr unsigned long kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinButton = 32,
+                            kMaxButton = 64;
     unsigned long functions = kMove | kClose, decorations = kBorder | kTitle;
     if (style.sizeable) {
         functions |= kResize;
         decorations |= kResizeHandle;
     }
     if (style.icons) {
-        functions |= kMinimise | (style.sizeable ? kMaximise : 0);
-        decorations |= kMenu | kMinButton | (style.sizeable ? kMaxButton : 0);
+        functions |= kMinimise | (style.sizeable ? kMaximise : 0ul);
+        decorations |= kMenu | kMinButton | (style.sizeable ? kMaxButton : 0ul);
     }
     unsigned long hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
     Display* display = info.info.x11.display;
