@@ -43,11 +43,12 @@ Result Run(int count, int gridFrom) {
     const std::vector<TColPair> pairs = {{0, 1}, {1, 1}};
     double best = 1e30;
     Result r{};
+    RCollisionBuffers buffers;  // kept from step to step, as the game loop keeps them
     // Fastest of several runs: other work on a shared machine only slows a run down.
     for (int rep = 0; rep < 5; ++rep) {
         CountEvents ev;
         const auto t0 = std::chrono::steady_clock::now();
-        CCollisionStage<TestList, CountEvents>(room, ev, gridFrom).Run(pairs);
+        CCollisionStage<TestList, CountEvents>(room, ev, gridFrom, &buffers).Run(pairs);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         best = std::min(best, ms);

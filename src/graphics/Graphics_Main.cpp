@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "core/BM32_Bitmap.h"
 #include "core/Graphics_Color.h"
@@ -76,6 +77,13 @@ void ChangeState(F change) {
     GR_Batch_Flush();
     change();
     ApplyDeviceState();
+}
+
+// Games call the setters around every draw: one that changes nothing keeps
+// the batch and the device as they are.
+template <typename T>
+void ChangeSetting(T& field, T value) {
+    if (field != value) ChangeState([&] { field = value; });
 }
 
 }  // namespace
@@ -217,9 +225,13 @@ bool Present() {
 }
 }  // namespace
 
+// A reset display_reset asked for comes after the next presentation.
 bool GR_D3D_End_Frame() {
     if (!g_dev.device) return false;
-    if (!Present()) return GR_D3D_Reset();
+    if (!Present() || g_dev.reset_requested) {
+        g_dev.reset_requested = false;
+        return GR_D3D_Reset();
+    }
     return true;
 }
 
@@ -302,15 +314,16 @@ void GR_Set_Blend_Mode_Ext(int src, int dest) {
 }
 
 void GR_Set_Interpolation(bool b) {
-    ChangeState([&] { g_set.interpolation = b; });
+    ChangeSetting(g_set.interpolation, b);
 }
 bool GR_Get_Interpolation() {
     return g_set.interpolation;
 }
 void GR_Set_Texture_Blending(bool b) {
-    ChangeState([&] { g_set.texture_blending = b; });
+    ChangeSetting(g_set.texture_blending, b);
 }
 void GR_Set_Repeat(bool b) {
+    if (b == g_set.repeat && b == g_device_repeat) return;
     ChangeState([&] {
         g_set.repeat = b;
         g_device_repeat = b;
@@ -320,22 +333,25 @@ bool GR_Get_Repeat() {
     return g_set.repeat;
 }
 void GR_Set_Device_Repeat(bool b) {
-    if (b != g_device_repeat) ChangeState([&] { g_device_repeat = b; });
+    ChangeSetting(g_device_repeat, b);
 }
 void GR_Set_Culling(bool b) {
-    ChangeState([&] { g_set.culling = b; });
+    ChangeSetting(g_set.culling, b);
 }
 // Stored for the 3D drawing, which brings the lights and normals it needs.
 void GR_Set_Lighting(bool b) {
-    ChangeState([&] { g_set.lighting = b; });
+    ChangeSetting(g_set.lighting, b);
 }
 void GR_Set_Shading(bool b) {
-    ChangeState([&] { g_set.shading = b; });
+    ChangeSetting(g_set.shading, b);
 }
 void GR_Set_Hidden(bool b) {
-    ChangeState([&] { g_set.hidden = b; });
+    ChangeSetting(g_set.hidden, b);
 }
 void GR_Set_Fog(bool enabled, int32_t color, double start, double end) {
+    if (enabled == g_set.fog_enabled && color == g_set.fog_color && float(start) == g_set.fog_start &&
+        float(end) == g_set.fog_end)
+        return;
     ChangeState([&] {
         g_set.fog_enabled = enabled;
         g_set.fog_color = color;
@@ -344,10 +360,10 @@ void GR_Set_Fog(bool enabled, int32_t color, double start, double end) {
     });
 }
 void GR_Set_Mode_3D(bool b) {
-    ChangeState([&] { g_set.mode_3d = b; });
+    ChangeSetting(g_set.mode_3d, b);
 }
 void GR_Set_Alpha_Blend(bool b) {
-    if (b != g_set.alpha_blend) ChangeState([&] { g_set.alpha_blend = b; });
+    ChangeSetting(g_set.alpha_blend, b);
 }
 void GR_Set_Perspective(bool b) {
     g_set.perspective = b;
@@ -409,17 +425,29 @@ platform::RDisplayMode Desktop() {
     return g_dev.window ? g_dev.window->DesktopMode() : platform::RDisplayMode{};
 }
 
-// Succeeds only when nothing would change; a positive argument is a request.
-bool ModeMatches(int w, int h, int frequency, int coldepth) {
-    const platform::RDisplayMode m = Desktop();
-    return (w <= 0 || w == m.width) && (h <= 0 || h == m.height) &&
-           (frequency <= 0 || frequency == m.frequency) && (coldepth <= 0 || coldepth == m.bits);
+// The mode a request names: each argument > 0 replaces that field of the current mode.
+platform::RDisplayMode Requested(int w, int h, int frequency, int coldepth) {
+    platform::RDisplayMode m = Desktop();
+    if (w > 0) m.width = w;
+    if (h > 0) m.height = h;
+    if (frequency > 0) m.frequency = frequency;
+    if (coldepth > 0) m.bits = coldepth;
+    return m;
+}
+
+// The current mode, or one the screen offers.
+bool Offered(const platform::RDisplayMode& m) {
+    if (m == Desktop()) return true;
+    if (!g_dev.window) return false;
+    const std::vector<platform::RDisplayMode> modes = g_dev.window->DisplayModes();
+    return std::find(modes.begin(), modes.end(), m) != modes.end();
 }
 
 int SetMode(int w, int h, int frequency, int coldepth) {
-    const int ok = ModeMatches(w, h, frequency, coldepth) ? 1 : 0;
+    const platform::RDisplayMode m = Requested(w, h, frequency, coldepth);
+    const bool ok = m == Desktop() || (Offered(m) && g_dev.window->SetDisplayMode(m));
     GR_D3D_Reset();
-    return ok;
+    return ok ? 1 : 0;
 }
 }  // namespace
 
@@ -448,7 +476,7 @@ int display_set_all(int w, int h, int frequency, int coldepth) {
     return SetMode(w, h, frequency, coldepth);
 }
 int display_test_all(int w, int h, int frequency, int coldepth) {
-    return ModeMatches(w, h, frequency, coldepth) ? 1 : 0;
+    return Offered(Requested(w, h, frequency, coldepth)) ? 1 : 0;
 }
 
 int GR_D3D_Multisample_Levels() {

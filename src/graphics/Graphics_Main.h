@@ -109,8 +109,8 @@ int display_get_width();
 int display_get_height();
 int display_get_colordepth();
 int display_get_frequency();
-// Display modes are the desktop's on this platform: a request succeeds only
-// when it asks for what is already set.
+// A request succeeds for the current mode and for the modes the screen
+// offers, which it then takes while the window is in full screen.
 int display_set_size(int w, int h);
 int display_set_colordepth(int d);
 int display_set_frequency(int f);

@@ -71,11 +71,11 @@ void Apply() {
     if (!g_win.window) return;
     g_win.updating = true;
     if (g_win.full_screen) {
-        g_win.window->SetBorder(false, false);
+        g_win.window->SetBorder({false, false, false});
         g_win.window->SetFullscreen(true);
     } else {
         g_win.window->SetFullscreen(false);
-        g_win.window->SetBorder(g_win.show_border, g_win.sizeable);
+        g_win.window->SetBorder({g_win.show_border, g_win.sizeable, g_win.show_icons});
         g_win.window->SetClientRect(g_win.client);
     }
     g_win.window->SetStayOnTop(g_win.stayontop);

@@ -177,9 +177,11 @@ bool Device::Init(std::string& error) {
         error = "cannot build the device shaders";
         return false;
     }
+    // The back buffer has no alpha of its own (X8R8G8B8 to games): blending
+    // reads its destination alpha as 1 whatever was drawn or cleared before.
     glGenTextures(1, &m_color);
     glBindTexture(GL_TEXTURE_2D, m_color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_width, m_height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, m_width, m_height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glGenRenderbuffers(1, &m_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_width, m_height);

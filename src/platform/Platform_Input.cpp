@@ -4,6 +4,7 @@
 // [SECTION] Event translation
 // [SECTION] Joysticks and game controllers
 // [SECTION] Num Lock
+// [SECTION] The keyboard at this moment
 #include "platform/Platform_Input.h"
 
 #include <algorithm>
@@ -370,6 +371,56 @@ bool Input_NumLock() {
 void Input_SetNumLock(bool on) {
     const SDL_Keymod m = SDL_GetModState();
     SDL_SetModState(on ? SDL_Keymod(m | KMOD_NUM) : SDL_Keymod(m & ~KMOD_NUM));
+}
+
+//---- [SECTION] The keyboard at this moment ----------------------------------------------
+
+namespace {
+// The left and right codes of the modifier keys (0 for any other key).
+int SideKey(SDL_Scancode sc) {
+    switch (sc) {
+        case SDL_SCANCODE_LSHIFT:
+            return 160;
+        case SDL_SCANCODE_RSHIFT:
+            return 161;
+        case SDL_SCANCODE_LCTRL:
+            return 162;
+        case SDL_SCANCODE_RCTRL:
+            return 163;
+        case SDL_SCANCODE_LALT:
+            return 164;
+        case SDL_SCANCODE_RALT:
+            return 165;
+        default:
+            return 0;
+    }
+}
+}  // namespace
+
+void Input_DirectFromScancodes(const uint8_t* state, int count, uint32_t buttons, bool numLock,
+                               std::array<bool, 256>& down) {
+    down.fill(false);
+    for (int sc = 0; sc < std::min(count, int(SDL_NUM_SCANCODES)); ++sc) {
+        if (!state[sc]) continue;
+        const auto code = SDL_Scancode(sc);
+        const int vk = VirtualKey(SDL_GetKeyFromScancode(code), code, numLock);
+        if (vk > 0 && vk < 256) down[size_t(vk)] = true;
+        if (const int side = SideKey(code)) down[size_t(side)] = true;
+    }
+    down[1] = (buttons & SDL_BUTTON_LMASK) != 0;
+    down[2] = (buttons & SDL_BUTTON_RMASK) != 0;
+    down[4] = (buttons & SDL_BUTTON_MMASK) != 0;
+}
+
+bool Input_ReadDirect(std::array<bool, 256>& down) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    // Takes the window system's pending events in (they stay queued for the
+    // event pump), which brings SDL's key and button state up to date.
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    Input_DirectFromScancodes(state, count, SDL_GetMouseState(nullptr, nullptr), Input_NumLock(), down);
+    return true;
 }
 
 }  // namespace platform

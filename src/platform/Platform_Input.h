@@ -8,6 +8,7 @@
 // keeps game state; the engine's input unit decides what an event means.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,19 @@ RJoystickReading Input_ReadJoystick(int which);
 // view of it (no platform lets a program press the real key).
 bool Input_NumLock();
 void Input_SetNumLock(bool on);
+
+// The keys and mouse buttons as they are at this moment, by virtual-key code:
+// the modifier keys answer both as one code (16 shift, 17 control, 18 alt) and
+// as their left and right codes (160 ... 165), the mouse buttons as 1 left,
+// 2 right, 4 middle. The window system's pending events are taken in first.
+// The window system reports keys to the focused window only: keys pressed
+// while another program has the focus count from when ours gets it back.
+// False without a window system (headless): nothing is known.
+bool Input_ReadDirect(std::array<bool, 256>& down);
+// The same from a key state by SDL scan code (held: non-zero) and a mask of
+// SDL mouse buttons.
+void Input_DirectFromScancodes(const uint8_t* state, int count, uint32_t buttons, bool numLock,
+                               std::array<bool, 256>& down);
 
 // The virtual-key code of a key named as the platform names keys ("A",
 // "Keypad 7", "Left Shift" ...), with Num Lock on or off; 0 for no such key.

@@ -19,6 +19,7 @@ namespace platform {
 // Window_Handle.cpp: kept apart because the window-system headers define
 // macros that clash with ordinary names.
 uint64_t SdlSystemHandle(SDL_Window* window);
+void SdlSetBorderButtons(SDL_Window* window, const RBorderStyle& style);
 
 namespace {
 
@@ -80,15 +81,32 @@ class SdlWindow : public Window {
         return std::make_unique<SdlContext>(m_window, ctx);
     }
     RDisplayMode DesktopMode() const override {
+        if (m_has_mode) return Ours(m_mode);
         SDL_DisplayMode m{};
-        RDisplayMode r;
-        if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &m) == 0) {
-            r.width = m.w;
-            r.height = m.h;
-            r.bits = int(SDL_BITSPERPIXEL(m.format)) == 24 ? 32 : int(SDL_BITSPERPIXEL(m.format));
-            r.frequency = m.refresh_rate > 0 ? m.refresh_rate : 60;
+        if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &m) != 0) return {};
+        return Ours(m);
+    }
+    std::vector<RDisplayMode> DisplayModes() const override {
+        std::vector<RDisplayMode> modes;
+        const int display = SDL_GetWindowDisplayIndex(m_window);
+        for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+            SDL_DisplayMode m{};
+            if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back(Ours(m));
         }
-        return r;
+        return modes;
+    }
+    bool SetDisplayMode(const RDisplayMode& mode) override {
+        const int display = SDL_GetWindowDisplayIndex(m_window);
+        for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+            SDL_DisplayMode m{};
+            if (SDL_GetDisplayMode(display, i, &m) != 0 || !(Ours(m) == mode)) continue;
+            if (SDL_SetWindowDisplayMode(m_window, &m) != 0) return false;
+            m_mode = m;
+            m_has_mode = true;
+            if (m_fullscreen) SetFullscreen(true);  // the new mode takes effect
+            return true;
+        }
+        return false;
     }
     void ClientSize(int& w, int& h) const override { SDL_GL_GetDrawableSize(m_window, &w, &h); }
     void SetCaption(const std::string& text) override { SDL_SetWindowTitle(m_window, text.c_str()); }
@@ -120,12 +138,18 @@ class SdlWindow : public Window {
         SDL_SetWindowSize(m_window, std::max(r.w, 1), std::max(r.h, 1));
         SDL_SetWindowPosition(m_window, r.x, r.y);
     }
-    void SetBorder(bool border, bool sizeable) override {
-        SDL_SetWindowBordered(m_window, border ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowResizable(m_window, border && sizeable ? SDL_TRUE : SDL_FALSE);
+    void SetBorder(const RBorderStyle& style) override {
+        m_border = style;
+        SDL_SetWindowBordered(m_window, style.border ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(m_window, style.border && style.sizeable ? SDL_TRUE : SDL_FALSE);
+        SdlSetBorderButtons(m_window, style);
     }
+    RBorderStyle Border() const override { return m_border; }
+    // With a mode of the game's own the full screen is exclusive, in that mode.
     void SetFullscreen(bool on) override {
-        SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        m_fullscreen = on;
+        const Uint32 kind = m_has_mode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(m_window, on ? kind : 0);
     }
     void SetVisible(bool on) override {
         if (on) {
@@ -161,6 +185,11 @@ class SdlWindow : public Window {
     void SetClipboard(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
 
   private:
+    static RDisplayMode Ours(const SDL_DisplayMode& m) {
+        const int bits = int(SDL_BITSPERPIXEL(m.format));
+        return {m.w, m.h, bits == 24 ? 32 : bits, m.refresh_rate > 0 ? m.refresh_rate : 60};
+    }
+
     // The nearest of the platform's cursors to each cursor constant.
     static SDL_SystemCursor SystemCursor(int cursor) {
         switch (cursor) {
@@ -198,6 +227,10 @@ class SdlWindow : public Window {
     SDL_Window* m_window;
     SDL_Cursor* m_cursor = nullptr;
     bool m_open = true;
+    bool m_fullscreen = false;
+    bool m_has_mode = false;  // the game chose a display mode
+    SDL_DisplayMode m_mode{};
+    RBorderStyle m_border;
 };
 
 //---- [SECTION] Headless window and EGL surfaceless context ---------------
@@ -278,6 +311,8 @@ class HeadlessWindow : public Window {
         return CreateSurfacelessContext(error);
     }
     RDisplayMode DesktopMode() const override { return m_desktop; }
+    std::vector<RDisplayMode> DisplayModes() const override { return {m_desktop}; }
+    bool SetDisplayMode(const RDisplayMode& mode) override { return mode == m_desktop; }
     void ClientSize(int& w, int& h) const override {
         w = m_client.w;
         h = m_client.h;
@@ -301,7 +336,8 @@ class HeadlessWindow : public Window {
         m_client.h = std::max(m_client.h, m_min_h);
         if (m_on_resized) m_on_resized();
     }
-    void SetBorder(bool, bool) override {}
+    void SetBorder(const RBorderStyle& style) override { m_border = style; }
+    RBorderStyle Border() const override { return m_border; }
     void SetFullscreen(bool on) override {
         if (on) SetClientRect({0, 0, m_desktop.width, m_desktop.height});
     }
@@ -317,6 +353,7 @@ class HeadlessWindow : public Window {
   private:
     RDisplayMode m_desktop;
     RWindowRect m_client;
+    RBorderStyle m_border;
     int m_min_w = 0, m_min_h = 0;
     bool m_visible = false;
     std::string m_clipboard;

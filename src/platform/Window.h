@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -37,11 +38,20 @@ struct RWindowRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// How the window's frame looks: a border at all, one the player can drag to
+// resize, and the buttons on it (the menu and minimise, with maximise too when
+// sizeable; without them the title bar has none).
+struct RBorderStyle {
+    bool border = true, sizeable = false, icons = true;
+    bool operator==(const RBorderStyle&) const = default;
+};
+
 struct RDisplayMode {
     int width = 0;
     int height = 0;
     int bits = 32;
     int frequency = 60;
+    bool operator==(const RDisplayMode&) const = default;
 };
 
 class Window {
@@ -57,7 +67,15 @@ class Window {
     // The OpenGL context for this window, or null with `error` set.
     virtual std::unique_ptr<GLContext> CreateContext(std::string& error) = 0;
 
+    // The screen's mode as the game sees it: the one it switched to, else the desktop's.
     virtual RDisplayMode DesktopMode() const = 0;
+    // The modes the screen offers (bits per pixel 16 or 32). The headless
+    // window offers its desktop mode only.
+    virtual std::vector<RDisplayMode> DisplayModes() const = 0;
+    // Switches to one of the offered modes; the screen takes it while the
+    // window is in full screen (an exclusive full screen then), and the
+    // desktop's mode comes back when it leaves. False for a mode not offered.
+    virtual bool SetDisplayMode(const RDisplayMode& mode) = 0;
     virtual void ClientSize(int& w, int& h) const = 0;
     virtual void SetCaption(const std::string& text) = 0;
     // The window system's id of the window (an X11 window id, a Wayland
@@ -80,8 +98,10 @@ class Window {
     // The client area in desktop coordinates.
     virtual RWindowRect GetClientRect() const = 0;
     virtual void SetClientRect(const RWindowRect& r) = 0;
-    // Border: none, fixed, or sizeable. Border icons are left to the window manager.
-    virtual void SetBorder(bool border, bool sizeable) = 0;
+    // The buttons are a request to the window manager (X11); Wayland
+    // compositors draw their own.
+    virtual void SetBorder(const RBorderStyle& style) = 0;
+    virtual RBorderStyle Border() const = 0;
     virtual void SetFullscreen(bool on) = 0;
     virtual void SetVisible(bool on) = 0;
     virtual bool Visible() const = 0;

@@ -40,11 +40,23 @@ platform::Window* Graphics_Game_Window() {
     return g_window.get();
 }
 
+namespace {
+// The game's display mode, when its settings ask for one: a field left at 0
+// keeps the current value, and a mode the screen does not offer changes nothing.
+void ApplyDisplayMode(const RGameSettings& st) {
+    if (!st.opt_changeresolution) return;
+    static const int kSizes[][2] = {{0, 0},      {320, 240},   {640, 480},  {800, 600},
+                                    {1024, 768}, {1280, 1024}, {1600, 1200}};
+    static const int kFrequencies[] = {0, 60, 70, 85, 100, 120};
+    const int r = st.opt_resolution >= 0 && st.opt_resolution <= 6 ? st.opt_resolution : 0;
+    const int f = st.opt_frequency >= 0 && st.opt_frequency <= 5 ? st.opt_frequency : 0;
+    const int bits = st.opt_colordepth == 1 ? 16 : st.opt_colordepth == 2 ? 32 : 0;
+    display_set_all(kSizes[r][0], kSizes[r][1], kFrequencies[f], bits);
+}
+}  // namespace
+
 bool Init_Graphics() {
     const RGameSettings& st = GameData().settings;
-    // The display mode settings (opt_changeresolution and its fields) are not
-    // applied: this platform leaves the desktop's mode alone, as the display_
-    // functions do.
     Free_Graphics();
     if (Platform_IsHeadless()) {
         g_window = platform::Window::CreateHeadless();
@@ -63,6 +75,7 @@ bool Init_Graphics() {
         Free_Graphics();
         return false;
     }
+    ApplyDisplayMode(st);
     window_set_color(st.opt_windowcolor);
     GR_Set_Interpolation(st.opt_interpolate);
     Trace("Init_Graphics :: Background_InitTextures");

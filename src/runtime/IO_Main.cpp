@@ -275,6 +275,9 @@ void IO_Start() {
     }
     InputHooks().poll = IO_Poll;
     InputHooks().joystick = JoystickHook;
+    // A recorded or replayed session reads the state of its sync points, so
+    // that a replay sees what the recording saw.
+    if (s.session.devices && !s.replay && !s.recorder) InputHooks().direct = platform::Input_ReadDirect;
     WorldHooks().pumpMessages = PumpWindow;
     SetRandomizeHook(SeedHook);
 }
@@ -358,7 +361,10 @@ bool keyboard_check_released(int32_t key) {
 }
 
 // The physical state: the mouse buttons answer as their system codes 1, 2, 4.
+// Read at the call where the platform can, so that a loop waiting on a key ends.
 bool keyboard_check_direct(int32_t key) {
+    std::array<bool, kKeys> now{};
+    if (InputHooks().direct && InputHooks().direct(now)) return InKeys(key) && now[size_t(key)];
     const RIODevices& d = S().dev;
     switch (key) {
         case 1:

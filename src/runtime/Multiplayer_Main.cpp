@@ -285,6 +285,8 @@ void CMultiplayer::ResetSession() {
     m_listed.clear();
     m_connecting.clear();
     m_outbox.clear();
+    m_parked.clear();
+    m_waiting = m_overflowing = false;
     m_local = {};
     m_host_id = 0;
     m_join_peer = 0;
@@ -429,8 +431,11 @@ void CMultiplayer::Pump() {
     m_last_pump = std::chrono::steady_clock::now();
     if (!m_host) return;
     SendOutbox();
+    if (m_waiting && m_last_pump - m_full_since >= kMplayLongestWait) m_overflowing = true;
+    DeliverParked();
     RPeerEvent event;
-    for (int n = 0; m_host && n < kMaxEventsPerPump && m_host->Poll(event); ++n) HandleEvent(event);
+    for (int n = 0; m_host && m_parked.empty() && n < kMaxEventsPerPump && m_host->Poll(event); ++n)
+        HandleEvent(event);
     if (m_advertiser) m_advertiser->Service();
 }
 
@@ -615,18 +620,42 @@ void CMultiplayer::TakePayloads(const RMplayPlayer& from, NetReader& in) {
         records.push_back(std::move(m));
     }
     if (records.empty() || !in.Done()) return Drop();
-    for (const RMplayMessage& m : records) {
-        if (m.ismessage)
+    m_parked.insert(m_parked.end(), std::make_move_iterator(records.begin()),
+                    std::make_move_iterator(records.end()));
+    DeliverParked();
+}
+
+// Parked records in order, until a message finds the queue full (or, once the
+// wait was too long, with what does not fit dropped).
+void CMultiplayer::DeliverParked() {
+    while (!m_parked.empty()) {
+        const RMplayMessage& m = m_parked.front();
+        if (!m.ismessage) {
+            if (!StoreData(m.messid, m.val)) Drop();
+        } else if (MakeRoom()) {
+            m_overflowing = false;
             Append(m);
-        else if (!StoreData(m.messid, m.val))
+        } else if (m_overflowing) {
             Drop();
+        } else {
+            if (!m_waiting) m_full_since = std::chrono::steady_clock::now();
+            m_waiting = true;
+            return;
+        }
+        m_parked.pop_front();
     }
+    m_waiting = false;
+}
+
+// Whether the queue can take one more message, compacting read entries away
+// when that frees a slot.
+bool CMultiplayer::MakeRoom() {
+    if (m_count >= kMplayQueueFull && m_read_entries > 0) Compact();
+    return m_count < kMplayQueueFull;
 }
 
 void CMultiplayer::Append(const RMplayMessage& message) {
-    // Compacting a queue without read entries would change nothing.
-    if (m_count >= kMplayQueueFull && m_read_entries > 0) Compact();
-    if (m_count >= kMplayQueueFull) return Drop();
+    if (!MakeRoom()) return Drop();
     m_queue[size_t(m_count)] = message;
     m_read[size_t(m_count)] = false;
     ++m_count;

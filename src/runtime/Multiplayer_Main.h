@@ -17,11 +17,18 @@
 // What peers send is bounded: a message text is at most kMplayMaxText bytes,
 // a data index 0 .. kMplayMaxDataIndex, the queue holds kMplayQueueSlots
 // entries, the texts of the shared table kMplayMaxTableText bytes in all; what
-// breaks a bound or does not parse is dropped and counted.
+// breaks a bound or does not parse is dropped and counted. Messages are taken
+// from the transport only as the queue has room: while it is full they wait
+// there (guaranteed ones are held back at their sender), so a reader that keeps
+// up on average loses none, whatever the bursts. A queue that stays full for
+// kMplayLongestWait belongs to a game that does not read: from then on until
+// it has room again, what does not fit is dropped, so that the transport is
+// served and the session stays up.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,10 +39,11 @@
 #include "core/Code_Value.h"
 #include "platform/Platform_Net.h"
 
-constexpr size_t kMplayMaxText = 32000;           // message texts are cut to this many bytes
-constexpr int32_t kMplayMaxDataIndex = 1000000;   // shared data indices 0 .. this
-constexpr int kMplayQueueSlots = 4001;            // the message queue
-constexpr int kMplayQueueFull = 4000;             // a message arriving at this count is dropped
+constexpr size_t kMplayMaxText = 32000;          // message texts are cut to this many bytes
+constexpr int32_t kMplayMaxDataIndex = 1000000;  // shared data indices 0 .. this
+constexpr int kMplayQueueSlots = 4001;           // the message queue
+constexpr auto kMplayLongestWait = std::chrono::seconds(2);
+constexpr int kMplayQueueFull = 4000;             // unread messages the queue takes; more wait
 constexpr size_t kMplayMaxTableText = 64u << 20;  // all texts of the shared table together
 constexpr int kMplayMaxPlayers = 64;              // players in one session, this one included
 constexpr size_t kMplayMaxPlayerName = 256;       // player names are cut to this many bytes
@@ -157,6 +165,8 @@ class CMultiplayer {
     void SendOutbox();
     void PlayerLeft(platform::NetPeerId peer);
     void Append(const RMplayMessage& message);
+    bool MakeRoom();
+    void DeliverParked();
     void Compact();
     bool StoreData(int32_t index, const RValue& value);
     bool WaitUntil(const std::function<bool()>& done, int wait_ms);
@@ -200,6 +210,13 @@ class CMultiplayer {
     int m_read_pos = 0;
     int m_read_entries = 0;  // flagged read but not yet compacted away
     RMplayMessage m_current;
+    // The records of the last transport message beyond the queue's room, in
+    // order (data updates too, so that they keep their place among messages);
+    // nothing more is taken from the transport until they are in.
+    std::deque<RMplayMessage> m_parked;
+    bool m_waiting = false;      // a parked message waits for room, since m_full_since
+    bool m_overflowing = false;  // waited too long: messages beyond the room are dropped
+    std::chrono::steady_clock::time_point m_full_since;
 
     // Payloads waiting for the next pump or flush, by peer and channel.
     std::map<std::pair<platform::NetPeerId, uint8_t>, std::vector<uint8_t>> m_outbox;

@@ -235,6 +235,15 @@ CInstance* AddExistingInstance(double x, double y, int32_t object) {
     }
     return AddInstance(object, x, y);
 }
+
+// A new instance that takes over everything of `from`, its id included. It is
+// filed in the lists only once the caller has set what differs, so that the
+// lists never need a rebuild: a change or a copy costs the same in any room.
+std::unique_ptr<CInstance> TakeOver(const CInstance& from) {
+    auto next = std::make_unique<CInstance>(from.i_id, from.i_objectindex, from.i_x, from.i_y);
+    next->Assign(from);
+    return next;
+}
 }  // namespace
 
 CInstance* CreateInstance(double x, double y, int32_t object) {
@@ -265,11 +274,11 @@ void ChangeInstance(CInstance* inst, int32_t object, bool performEvents) {
     }
     if (!inst) return;
     if (performEvents) PerformEvent(inst, inst, EV_DESTROY, 0);
-    CInstance* changed = AddInstance(object, inst->i_x, inst->i_y);
-    changed->Assign(*inst);
-    changed->SetObjectIndex(object);
+    std::unique_ptr<CInstance> next = TakeOver(*inst);  // its id included
+    ++Instances::LastInstanceId();                      // added as a new instance, it uses up an id
+    next->SetObjectIndex(object);
     inst->i_marked = true;
-    Instances::Current().RebuildObjectLists();
+    CInstance* changed = Instances::Add(std::move(next));
     if (performEvents) PerformEvent(changed, changed, EV_CREATE, 0);
 }
 
@@ -369,11 +378,10 @@ int32_t InstanceFind(CInstance* self, CInstance* other, int32_t target, int32_t 
 
 int32_t InstanceCopy(CInstance* self, bool performEvent) {
     if (!self) return TARGET_NOONE;
-    CInstance* copy = AddInstance(self->i_objectindex, self->i_x, self->i_y);
-    const int32_t id = copy->i_id;
-    copy->Assign(*self);
-    copy->i_id = id;
-    Instances::Current().RebuildObjectLists();
+    std::unique_ptr<CInstance> next = TakeOver(*self);
+    const int32_t id = ++Instances::LastInstanceId();
+    next->i_id = id;
+    CInstance* copy = Instances::Add(std::move(next));
     if (performEvent) PerformEvent(copy, copy, EV_CREATE, 0);
     return id;
 }

@@ -32,7 +32,9 @@ void CollisionStage() {
     // the stage walks it; the new list counts from the next step on.
     const std::vector<TColPair> pairs = CollisionPairs();
     RStageEvents events;
-    HandleCollisions(Instances::Current(), pairs, events);
+    // The grid's memory is kept from step to step.
+    static RCollisionBuffers buffers;
+    HandleCollisions(Instances::Current(), pairs, events, &buffers);
 }
 
 bool PointInInstance(CInstance* inst, double x, double y) {

@@ -42,5 +42,8 @@ struct RInputHooks {
     void (*poll)(RInputState& state) = nullptr;
     // Joystick query for joystick 1 or 2: false when it is not there.
     bool (*joystick)(int id, int32_t& x, int32_t& y, uint32_t& buttons) = nullptr;
+    // The keys and buttons by virtual-key code as they are at this moment
+    // (keyboard_check_direct); false when only the last sync point is known.
+    bool (*direct)(std::array<bool, RInputState::kKeys>& down) = nullptr;
 };
 RInputHooks& InputHooks();

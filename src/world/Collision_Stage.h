@@ -15,7 +15,12 @@
 // aside and offered to every later query; when something did, every box is
 // compared with the snapshot and the grid is rebuilt if one differs. Either
 // way the rest of that A's walk asks the grid again from A's new place.
-// Instances added after the grid was built are walked in full.
+// Instances added after the grid was built are walked in full. A later pair
+// with the same second object reuses the grid while no box has changed since.
+//
+// The grid and its vectors can outlive the stage (RCollisionBuffers): a
+// stage made every step then reuses their memory instead of asking for it,
+// and touching fresh pages, again.
 #pragma once
 
 #include <algorithm>
@@ -34,6 +39,15 @@
 //     other instance, then b's for a's object with a as the other instance;
 //     false when the step must stop (a room change is pending).
 //   void PathStep(I& inst): the per-step advance along the instance's path.
+// What the stage keeps between runs.
+struct RCollisionBuffers {
+    CCollisionGrid grid;
+    std::vector<TRect> boxes;
+    std::vector<uint8_t> use;
+    std::vector<int> candidates;
+    std::vector<int> loose;  // entries the stage moved since the grid was built
+};
+
 template <class L, class Ev>
 class CCollisionStage {
   public:
@@ -43,9 +57,10 @@ class CCollisionStage {
     static constexpr int kGridFrom = 48;
     static constexpr TRect kNoBox{-100000, -100000, -100000, -100000};
 
-    // `gridFrom` overrides the list size from which the grid is used.
-    CCollisionStage(const L& list, Ev& ev, int gridFrom = kGridFrom)
-        : m_list(list), m_ev(ev), m_gridFrom(gridFrom) {}
+    // `gridFrom` overrides the list size from which the grid is used;
+    // `buffers` (kept by the caller) replaces the stage's own.
+    CCollisionStage(const L& list, Ev& ev, int gridFrom = kGridFrom, RCollisionBuffers* buffers = nullptr)
+        : m_list(list), m_ev(ev), m_gridFrom(gridFrom), m_buf(buffers ? *buffers : m_own) {}
 
     // Runs the stage; false when it stopped early for a room change.
     bool Run(const std::vector<TColPair>& pairs) {
@@ -57,7 +72,8 @@ class CCollisionStage {
 
   private:
     bool RunPair(const TColPair& p) {
-        m_gridValid = false;
+        m_gridValid =
+            m_gridValid && p.obj2 == m_gridObj && m_list.BoxChanges() == m_gridStamp && m_buf.loose.empty();
         const int n1 = m_list.ObjNumber(p.obj1);
         for (int i = 0; i < n1; ++i) {
             I* a = m_list.ObjInstance(p.obj1, i);
@@ -80,12 +96,12 @@ class CCollisionStage {
 
     bool WalkWithGrid(I& a, int32_t obj2, int from, int n2) {
         if (m_gridValid && m_eventsMoved && !GridStillFits(obj2)) m_gridValid = false;
-        if (m_gridValid && m_loose.size() > size_t(32 + n2 / 16)) m_gridValid = false;
+        if (m_gridValid && m_buf.loose.size() > size_t(32 + n2 / 16)) m_gridValid = false;
         if (!m_gridValid) BuildGrid(obj2, n2);
         m_eventsMoved = false;
         Query(a, from);
-        for (size_t k = 0; k < m_candidates.size(); ++k) {
-            const int j = m_candidates[k];
+        for (size_t k = 0; k < m_buf.candidates.size(); ++k) {
+            const int j = m_buf.candidates[k];
             if (j >= n2) break;
             I* b = m_list.ObjInstance(obj2, j);
             if (!b || !Collision_Instance(a, *b, true)) continue;
@@ -100,7 +116,7 @@ class CCollisionStage {
                 m_eventsMoved = false;
                 if (!GridStillFits(obj2)) BuildGrid(obj2, n2);
             } else if (m_stageMoved) {
-                m_loose.push_back(j);  // b went back: later As find it aside
+                m_buf.loose.push_back(j);  // b went back: later As find it aside
             }
             if (requery) {
                 Query(a, j + 1);
@@ -108,18 +124,19 @@ class CCollisionStage {
             }
         }
         // Instances added after the grid was built are not in it.
-        return Walk(a, obj2, std::max(from, m_grid.Size()), n2);
+        return Walk(a, obj2, std::max(from, m_buf.grid.Size()), n2);
     }
 
     // The candidates of a from `from` on: the grid's and the loose entries, ascending.
     void Query(const I& a, int from) {
-        m_candidates.clear();
-        m_grid.Query(a.i_bbox, from, m_candidates);
-        if (m_loose.empty()) return;
-        for (int j : m_loose)
-            if (j >= from) m_candidates.push_back(j);
-        std::sort(m_candidates.begin(), m_candidates.end());
-        m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+        m_buf.candidates.clear();
+        m_buf.grid.Query(a.i_bbox, from, m_buf.candidates);
+        if (m_buf.loose.empty()) return;
+        for (int j : m_buf.loose)
+            if (j >= from) m_buf.candidates.push_back(j);
+        std::sort(m_buf.candidates.begin(), m_buf.candidates.end());
+        m_buf.candidates.erase(std::unique(m_buf.candidates.begin(), m_buf.candidates.end()),
+                               m_buf.candidates.end());
     }
 
     // The box an entry is filed under; instances without a sprite sit at the
@@ -127,26 +144,29 @@ class CCollisionStage {
     static TRect BoxOf(const I* b) { return b ? b->i_bbox : kNoBox; }
 
     void BuildGrid(int32_t obj2, int n2) {
-        m_boxes.resize(size_t(n2));
-        m_use.assign(size_t(n2), 0);
+        m_buf.boxes.resize(size_t(n2));
+        m_buf.use.assign(size_t(n2), 0);
         for (int j = 0; j < n2; ++j) {
-            m_boxes[size_t(j)] = BoxOf(m_list.ObjInstance(obj2, j));
-            m_use[size_t(j)] = m_boxes[size_t(j)] != kNoBox;
+            m_buf.boxes[size_t(j)] = BoxOf(m_list.ObjInstance(obj2, j));
+            m_buf.use[size_t(j)] = m_buf.boxes[size_t(j)] != kNoBox;
         }
-        m_grid.Build(m_boxes, m_use);
+        m_buf.grid.Build(m_buf.boxes, m_buf.use);
         m_gridValid = true;
+        m_gridObj = obj2;
+        m_gridStamp = m_list.BoxChanges();
         m_eventsMoved = false;
-        m_loose.clear();
+        m_buf.loose.clear();
     }
 
     // The grid depends on nothing but the boxes: after events it stays valid
     // when every box is still the one it was filed under (loose entries then
     // are back where they were filed, too).
     bool GridStillFits(int32_t obj2) {
-        for (int j = 0; j < m_grid.Size(); ++j) {
-            if (BoxOf(m_list.ObjInstance(obj2, j)) != m_boxes[size_t(j)]) return false;
+        for (int j = 0; j < m_buf.grid.Size(); ++j) {
+            if (BoxOf(m_list.ObjInstance(obj2, j)) != m_buf.boxes[size_t(j)]) return false;
         }
-        m_loose.clear();
+        m_buf.loose.clear();
+        m_gridStamp = m_list.BoxChanges();
         return true;
     }
 
@@ -192,17 +212,17 @@ class CCollisionStage {
     const L& m_list;
     Ev& m_ev;
     int m_gridFrom;
-    CCollisionGrid m_grid;
+    RCollisionBuffers m_own;
+    RCollisionBuffers& m_buf;
     bool m_gridValid = false;    // built for the current pair
+    int32_t m_gridObj = -1;      // the second object it was built for
+    uint64_t m_gridStamp = 0;    // BoxChanges() when its boxes were last known to hold
     bool m_eventsMoved = false;  // a box or list may differ from the grid's snapshot
-    std::vector<int> m_loose;    // entries the stage moved since the grid was built
     bool m_stageMoved = false;   // the last meeting moved its instances
-    std::vector<TRect> m_boxes;
-    std::vector<uint8_t> m_use;
-    std::vector<int> m_candidates;
 };
 
 template <class L, class Ev>
-bool HandleCollisions(const L& list, const std::vector<TColPair>& pairs, Ev& ev) {
-    return CCollisionStage<L, Ev>(list, ev).Run(pairs);
+bool HandleCollisions(const L& list, const std::vector<TColPair>& pairs, Ev& ev,
+                      RCollisionBuffers* buffers = nullptr) {
+    return CCollisionStage<L, Ev>(list, ev, CCollisionStage<L, Ev>::kGridFrom, buffers).Run(pairs);
 }

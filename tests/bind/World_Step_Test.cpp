@@ -7,6 +7,7 @@
 #include "data/DataNew_Main.h"
 #include "runtime/Graphics_Init.h"
 #include "runtime/Room_Draw.h"
+#include "runtime/Room_Main.h"
 #include "runtime/Run_Draw.h"
 #include "runtime/Run_Main.h"
 #include "script/Code_Error.h"
@@ -66,6 +67,33 @@ TEST_F(WorldTest, InstancesCreatedDuringAStageAreReachedWhenTheirObjectComesLate
     EXPECT_EQ(Log(),
               (Lines{"low step", "high create", "high step 100002", "high destroy", "after destroy 0",
                      "low step", "high create", "high step 100003", "high destroy", "after destroy 0"}));
+}
+
+// A change or a copy files one instance. The box-change counter moves once for
+// every instance a list rebuild files, so it shows whether the call's cost
+// grows with the room; the lists must still be right afterwards.
+TEST_F(WorldTest, InstanceChangeAndCopyFileOneInstanceInAnyRoom) {
+    const int a = AddObject("a"), b = AddObject("b");
+    for (int i = 0; i < 2000; ++i) AddInstance(a, i, 0);
+    CInstanceList& list = Instances::Current();
+    CInstance* first = list.At(0);
+    const int32_t firstId = first->i_id;
+    const uint64_t before = list.BoxChanges();
+    ChangeInstance(first, b, false);
+    const int32_t copyId = InstanceCopy(list.At(1), false);
+    EXPECT_LT(list.BoxChanges() - before, 20u);
+    EXPECT_TRUE(first->i_marked);
+    ASSERT_NE(list.Find(firstId), nullptr);
+    EXPECT_EQ(list.Find(firstId)->i_objectindex, b);  // the id now names the changed instance
+    EXPECT_FALSE(list.Find(firstId)->i_marked);
+    EXPECT_EQ(list.ObjNumber(b), 1);
+    EXPECT_EQ(list.ObjInstance(b, 0), list.Find(firstId));
+    ASSERT_NE(list.Find(copyId), nullptr);
+    EXPECT_EQ(list.Find(copyId)->i_objectindex, a);
+    EXPECT_EQ(list.ObjInstance(a, list.ObjNumber(a) - 1), list.Find(copyId));
+    // The change used up an id as any new instance does: the copy has the one after.
+    EXPECT_EQ(copyId, list.At(1999)->i_id + 2);
+    Instances::Clear();
 }
 
 TEST_F(WorldTest, InheritedEventsClimbOneLevelPerCallFromTheOwner) {
@@ -261,6 +289,24 @@ TEST_F(WorldTest, AFatalErrorEndsTheGameAfterTheStepWithItsEndEvents) {
         << Log()[1];
     EXPECT_EQ(Log()[2], "rest of the code");
     EXPECT_EQ(Log()[3], "game end");
+}
+
+// keyboard_check_direct asks the devices at every call: a loop that waits for
+// a key inside one event ends when the key goes down, and the left and right
+// codes of the modifiers answer.
+TEST_F(WorldTest, KeyboardCheckDirectReadsTheKeysAtTheCall) {
+    static int calls = 0;
+    calls = 0;
+    InputHooks().direct = [](std::array<bool, RInputState::kKeys>& down) {
+        down.fill(false);
+        down[16] = down[160] = ++calls >= 100;  // left shift goes down at the 100th call
+        return true;
+    };
+    AddRoom("r", {},
+            "n = 0; while (!keyboard_check_direct(160) && n < 1000) n += 1;"
+            "log(n, keyboard_check_direct(16), keyboard_check_direct(161), keyboard_check(16))");
+    ASSERT_TRUE(Play(0));
+    EXPECT_EQ(Log(), (Lines{"99 1 0 0"}));
 }
 
 TEST_F(WorldTest, KeyHeldThreeStepsGivesThreeKeyboardEventsOnePressOneRelease) {

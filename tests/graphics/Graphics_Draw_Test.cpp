@@ -89,6 +89,32 @@ TEST_F(DrawTest, BlendModes) {
     ExpectGolden("blend_modes");
 }
 
+// The screen keeps no alpha of its own: modes that read the destination
+// alpha see 1 whatever was drawn or cleared before.
+TEST_F(DrawTest, ScreenDestinationAlphaIsAlwaysOne) {
+    const int tex = MakeTestTexture();  // texel (0, 0) is white
+    struct Case {
+        const char* name;
+        double clearAlpha, firstAlpha;
+        int src, dest;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"dest alpha after a half-alpha draw", 1, 0.5, 7, 1, 0xFFFFFFFF},
+        {"dest alpha after a clear to alpha 0", 0, 0, 7, 1, 0xFFFFFFFF},
+        {"inverse dest alpha after a half-alpha draw", 1, 0.5, 8, 1, 0xFF000000},
+    };
+    for (const Case& c : cases) {
+        draw_set_blend_mode(0);
+        draw_clear_alpha(0x000000, c.clearAlpha);
+        if (c.firstAlpha > 0) GR_Texture_Draw_Part(tex, 0xFFFFFF, 0, 0, 1, 1, 10, 10, 4, 4, 0, c.firstAlpha);
+        draw_set_blend_mode_ext(c.src, c.dest);
+        GR_Texture_Draw_Part(tex, 0xFFFFFF, 0, 0, 1, 1, 10, 10, 4, 4, 0, 1);
+        draw_set_blend_mode(0);
+        EXPECT_EQ(Shot()->GetPixel(11, 11), c.want) << c.name;
+    }
+}
+
 TEST_F(DrawTest, Tiling) {
     const int tex = MakeTestTexture();
     GR_Texture_Draw_Tiled(tex, true, true, 0, 0, 3, 5, 1, 1, 0, 0, 64, 30, 0xFFFFFF, 1);

@@ -149,6 +149,43 @@ TEST_F(PrimitiveTest, RunsOfUnchangedStateAreOneDrawCall) {
     EXPECT_EQ(GR_Batch_Draw_Calls(), 4);
 }
 
+// Games call the state setters around every draw: one that asks for what is
+// already set keeps the run; one that changes something sends it.
+TEST_F(PrimitiveTest, SettersThatChangeNothingKeepTheRun) {
+    const RRenderSettings& s = GR_Settings();
+    struct Case {
+        const char* name;
+        void (*set)(bool);
+        bool now;
+    };
+    const Case cases[] = {
+        {"interpolation", GR_Set_Interpolation, s.interpolation},
+        {"blending", GR_Set_Texture_Blending, s.texture_blending},
+        {"repeat", GR_Set_Repeat, s.repeat},
+        {"culling", GR_Set_Culling, s.culling},
+        {"lighting", GR_Set_Lighting, s.lighting},
+        {"shading", GR_Set_Shading, s.shading},
+        {"hidden", GR_Set_Hidden, s.hidden},
+        {"3d", GR_Set_Mode_3D, s.mode_3d},
+        {"alpha blend", GR_Set_Alpha_Blend, s.alpha_blend},
+    };
+    const int tex = MakeTestTexture();
+    for (const Case& c : cases) {
+        for (bool change : {false, true}) {
+            GR_Batch_Flush();
+            GR_Batch_Reset_Draw_Calls();
+            GR_Texture_Draw_Simple(tex, 0, 0);
+            c.set(change ? !c.now : c.now);
+            GR_Set_Fog(s.fog_enabled, s.fog_color, s.fog_start, s.fog_end);
+            draw_set_blend_mode_ext(s.blend_src, s.blend_dest);
+            GR_Texture_Draw_Simple(tex, 8, 0);
+            GR_Batch_Flush();
+            c.set(c.now);
+            EXPECT_EQ(GR_Batch_Draw_Calls(), change ? 2 : 1) << c.name << (change ? " changed" : " kept");
+        }
+    }
+}
+
 TEST_F(PrimitiveTest, ShapesGolden) {
     draw_set_color(0x00C0FF);
     draw_rectangle(2, 2, 14, 10, false);

@@ -270,27 +270,55 @@ TEST(MultiplayerSession, TheHostLeaves) {
     }
 }
 
-// The queue keeps 4000 unread messages and drops the next; reading and clearing
-// make room again, and arrival order is kept across the compaction.
-TEST(MultiplayerQueue, HoldsFourThousandUnreadMessages) {
+// The queue holds 4000 unread messages; the ones beyond wait in the transport
+// and come in, in order and none lost, as reading and clearing make room.
+TEST(MultiplayerQueue, HoldsFourThousandUnreadMessagesAndTheRestWait) {
     Game game;
     CMultiplayer& a = game.Host("alice");
     CMultiplayer& b = game.Add();
     ASSERT_TRUE(game.Join(b, a, "bob"));
-    for (int k = 0; k < kMplayQueueFull + 1; ++k) ASSERT_TRUE(b.MessageSend(R(0), k, R(k), true));
-    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.DroppedCount() == 1; }));
+    const int sent = kMplayQueueFull + 5;
+    for (int k = 0; k < sent; ++k) ASSERT_TRUE(b.MessageSend(R(0), k, R(k), true));
+    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.MessageCount(R(0)) == kMplayQueueFull; }));
+    for (int k = 0; k < 50; ++k) {  // more pumps take nothing in while nothing is read
+        for (CMultiplayer* m : game.All()) m->Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(a.MessageCount(R(0)), kMplayQueueFull);
     for (int k = 0; k < 10; ++k) {
         ASSERT_TRUE(a.MessageReceive(R(0)));
         EXPECT_EQ(a.Current().messid, k);
     }
     EXPECT_TRUE(b.MessageSend(R(0), -5, S("late"), true));
-    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.MessageCount(R(0)) == kMplayQueueFull - 9; }));
+    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.MessageCount(R(0)) == sent - 10 + 1; }));
+    for (int k = 10; k < sent; ++k) {
+        ASSERT_TRUE(a.MessageReceive(R(0)));
+        ASSERT_EQ(a.Current().messid, k);
+    }
     ASSERT_TRUE(a.MessageReceive(R(0)));
-    EXPECT_EQ(a.Current().messid, 10);
+    EXPECT_EQ(a.Current().messid, -5);
+    EXPECT_EQ(a.DroppedCount(), 0u);
+    EXPECT_TRUE(b.MessageSend(R(0), 7, S("again"), true));
+    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.MessageCount(R(0)) == 1; }));
     a.MessageClear(S("bob"));
     EXPECT_EQ(a.MessageCount(R(0)), 0);
-    EXPECT_EQ(a.Current().messid, 10);  // the current message stays
+    EXPECT_EQ(a.Current().messid, -5);  // the current message stays
+}
+
+// A queue left full past the longest wait drops what does not fit, as a game
+// that does not read would otherwise stall the session; room ends that.
+TEST(MultiplayerQueue, AQueueLeftFullDropsAfterTheLongestWait) {
+    Game game;
+    CMultiplayer& a = game.Host("alice");
+    CMultiplayer& b = game.Add();
+    ASSERT_TRUE(game.Join(b, a, "bob"));
+    for (int k = 0; k < kMplayQueueFull + 3; ++k) ASSERT_TRUE(b.MessageSend(R(0), k, R(k), true));
+    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.DroppedCount() == 3; }));
+    EXPECT_EQ(a.MessageCount(R(0)), kMplayQueueFull);
+    ASSERT_TRUE(a.MessageReceive(R(0)));
+    EXPECT_TRUE(b.MessageSend(R(0), -1, S("after"), true));
+    ASSERT_TRUE(PumpUntil(game.All(), [&] { return a.MessageCount(R(0)) == kMplayQueueFull; }));
+    EXPECT_EQ(a.DroppedCount(), 3u);
 }
 
 //---- Hostile peers ---------------------------------------------------------------

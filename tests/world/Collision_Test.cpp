@@ -449,6 +449,42 @@ TEST_F(RoomTest, GridKeepsTheOrderOfAFullWalk) {
     }
 }
 
+// The grid answers a query with exactly the used entries from `from` on whose
+// boxes meet it (edges touching count), each once, ascending: entries that only
+// share a cell, boxes spanning many cells, ones too large for the cells, and
+// queries wider than the whole grid.
+TEST(CollisionGridTest, QueryGivesExactlyTheMeetingBoxes) {
+    std::mt19937 rng(7);
+    auto meet = [](const TRect& p, const TRect& q) {
+        return q.Left <= p.Right && p.Left <= q.Right && q.Top <= p.Bottom && p.Top <= q.Bottom;
+    };
+    auto box = [&](int most) {
+        const int x = int(rng() % 640), y = int(rng() % 480);
+        const int w = int(rng() % unsigned(most)), h = int(rng() % unsigned(most));
+        return TRect{x, y, x + w, y + h};
+    };
+    for (int most : {4, 40, 700}) {
+        std::vector<TRect> boxes;
+        std::vector<uint8_t> use;
+        for (int j = 0; j < 300; ++j) {
+            boxes.push_back(box(j % 29 == 0 ? 400 : most));
+            use.push_back(j % 11 != 0);
+        }
+        CCollisionGrid grid;
+        grid.Build(boxes, use);
+        for (int q = 0; q < 200; ++q) {
+            const TRect b = q % 50 == 0 ? TRect{-50, -50, 900, 900} : box(most);
+            const int from = int(rng() % 300);
+            std::vector<int> want, got{-1};
+            for (int j = from; j < 300; ++j)
+                if (use[size_t(j)] && meet(boxes[size_t(j)], b)) want.push_back(j);
+            grid.Query(b, from, got);
+            got.erase(got.begin());  // the query appends after what `out` held
+            EXPECT_EQ(got, want) << "boxes up to " << most << ", query " << q;
+        }
+    }
+}
+
 // A solid meeting moves both instances back: A1 lands on b2, which the grid
 // had not offered it, and b1 lands on A2, which had not met it before.
 TEST_F(RoomTest, GridFindsWhatTheStageMovedBack) {
