@@ -8,10 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/RichText_Reader.h"
 #include "runtime/Dialog_Main.h"
-
-// The text of a rich-text document (a text that is not one is returned as it is).
-std::string RichTextPlain(std::string_view rtf);
 
 class CInfoForm : public CDialogForm {
   public:
