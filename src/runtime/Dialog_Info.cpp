@@ -29,7 +29,9 @@ ImU32 Bgr(int32_t c) {
 
 void CInfoForm::Prepare() {
     const std::vector<uint8_t>& bytes = GameData().gameInfo.text;
-    m_text = RichTextPlain(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    m_text = RichTextPlain(text);
+    m_layout.SetText(RichTextRead(text));
 }
 
 bool CInfoForm::Frame() {
@@ -45,14 +47,13 @@ bool CInfoForm::Frame() {
     ImGui::PushStyleColor(ImGuiCol_WindowBg, Bgr(info.color));
     // Dark text on the usually light page.
     const bool light = (info.color & 255) + ((info.color >> 8) & 255) + ((info.color >> 16) & 255) > 384;
-    ImGui::PushStyleColor(ImGuiCol_Text, light ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255));
+    const ImU32 text = light ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255);
+    ImGui::PushStyleColor(ImGuiCol_Text, text);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                              ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
     if (!info.border) flags |= ImGuiWindowFlags_NoTitleBar;
     ImGui::Begin((info.caption + "##info").c_str(), nullptr, flags);
-    ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(m_text.c_str(), m_text.c_str() + m_text.size());
-    ImGui::PopTextWrapPos();
+    m_layout.Show(text);
     ImGui::End();
     ImGui::PopStyleColor(2);
     return Dialog_KeyPressed(kVkEscape);
