@@ -21,12 +21,6 @@ constexpr size_t kMaxInfoBytes = 16u << 20;  // a larger file is refused
 //-----------------------------------------------------------------------------
 // [SECTION] The window and the script functions
 //-----------------------------------------------------------------------------
-namespace {
-ImU32 Bgr(int32_t c) {
-    return IM_COL32(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255);
-}
-}  // namespace
-
 void CInfoForm::Prepare() {
     const std::vector<uint8_t>& bytes = GameData().gameInfo.text;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -44,10 +38,8 @@ bool CInfoForm::Frame() {
     else
         ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowFocus();
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, Bgr(info.color));
-    // Dark text on the usually light page.
-    const bool light = (info.color & 255) + ((info.color >> 8) & 255) + ((info.color >> 16) & 255) > 384;
-    const ImU32 text = light ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, Dialog_Colour(info.color));
+    const ImU32 text = Dialog_TextOn(info.color);
     ImGui::PushStyleColor(ImGuiCol_Text, text);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize |
                              ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;

@@ -91,7 +91,7 @@ void CRichLayout::Layout(float width) {
                     const float w = font->CalcTextSizeA(px, FLT_MAX, 0, b, b + (end - start)).x;
                     const float wordWidth = font->CalcTextSizeA(px, FLT_MAX, 0, b, b + trimmed).x;
                     if (line.x > 0 && line.x + wordWidth > maxWidth) endLine(line, para.align, height);
-                    m_pieces.push_back({line.x, ascent, w, px, font, run.style.color, run.style.underline,
+                    m_pieces.push_back({line.x, ascent, 0, w, px, font, run.style.color, run.style.underline,
                                         std::string(b, end - start)});
                     line.x += w;
                     line.height = std::max(line.height, height);
