@@ -291,11 +291,15 @@ void splash_show_video(const std::string& fname, bool loop) {
     if (form.PrepareVideo(fname, loop)) RunSplash(form);
 }
 
-void splash_show_web(const std::string& url, int /*delay*/) {
+bool Splash_OpenWebPage(const std::string& url) {
     std::fprintf(stderr, "[web page %s]\n", url.c_str());
+    if (Platform_IsHeadless()) return true;
     // The address is one argument of the opener, never read by a shell.
-    if (!Platform_IsHeadless() && !url.empty() && Platform_StartProcess({"xdg-open", url}) < 0)
-        std::fprintf(stderr, "Failed to display the webpage\n");
+    return !url.empty() && Platform_StartProcess({"xdg-open", url}) >= 0;
+}
+
+void splash_show_web(const std::string& url, int /*delay*/) {
+    if (!Splash_OpenWebPage(url)) std::fprintf(stderr, "Failed to display the webpage\n");
 }
 
 void show_image(const std::string& fname, bool full, int delay) {
