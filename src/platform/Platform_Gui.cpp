@@ -59,7 +59,7 @@ const char* const kFaceFamilies[3] = {"Arial", "Times New Roman", "Courier New"}
 
 // A system face added to the atlas; null when there is none or its file cannot be read.
 ImFont* AddSystemFace(ImFontAtlas& atlas, int family, bool bold, bool italic, float pixels) {
-    static const ImWchar kRanges[] = {0x0020, 0x024F, 0x2000, 0x206F, 0x20AC, 0x20AC, 0x2122, 0x2122, 0};
+    static const ImWchar kRanges[] = {0x0020, 0x017F, 0x2010, 0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122, 0};
     RFontFile file;
     std::string error;
     if (!FindFontFile(kFaceFamilies[family], bold, italic, file, error)) return nullptr;

@@ -41,7 +41,7 @@ class Gui {
     // The face for text of a font family and style: a sans, serif or fixed-pitch system face loaded at
     // kFacePixels pixels (callers scale it), or the toolkit's own font when the system has none.
     ImFont* Face(std::string_view family, bool bold, bool italic) const;
-    static constexpr float kFacePixels = 32.0f;
+    static constexpr float kFacePixels = 24.0f;
 
   private:
     ImGuiContext* m_context = nullptr;

@@ -21,6 +21,7 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_Video.h"
+#include "platform/Window.h"
 #include "runtime/IO_Main.h"
 #include "script/Code_Error.h"
 
@@ -293,7 +294,8 @@ void splash_show_video(const std::string& fname, bool loop) {
 
 bool Splash_OpenWebPage(const std::string& url) {
     std::fprintf(stderr, "[web page %s]\n", url.c_str());
-    if (Platform_IsHeadless()) return true;
+    const platform::Window* window = GR_Window();
+    if (Platform_IsHeadless() || !window || !window->Visible()) return true;  // as the dialogs: printed only
     // The address is one argument of the opener, never read by a shell.
     return !url.empty() && Platform_StartProcess({"xdg-open", url}) >= 0;
 }

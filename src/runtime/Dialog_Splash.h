@@ -108,8 +108,8 @@ void splash_show_image(const std::string& fname, int delay);
 void splash_show_text(const std::string& fname, int delay);
 void splash_show_video(const std::string& fname, bool loop);
 void splash_show_web(const std::string& url, int delay);
-// Opens the address in the user's browser (headless: only printed); false when the browser cannot be
-// started.
+// Opens the address in the user's browser (headless or without a shown window: only printed); false when
+// the browser cannot be started.
 bool Splash_OpenWebPage(const std::string& url);
 void show_image(const std::string& fname, bool full, int delay);
 void show_video(const std::string& fname, bool full, bool loop);
