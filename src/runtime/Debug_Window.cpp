@@ -165,7 +165,6 @@ void CDebugForm::InfoWindows() {
 }
 
 bool CDebugForm::Frame() {
-    m_answer = EDebugAnswer::None;
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(276, 400), ImGuiCond_Appearing);
     ImGui::SetNextWindowSizeConstraints(ImVec2(276, 400), ImVec2(4096, 4096));
@@ -193,6 +192,7 @@ void Debug_WhilePaused() {
     RRunState& run = RunState();
     Debug_EvaluateWatches();
     while (run.running && run.paused) {
+        form.Reset();
         Dialog_Run(form);
         switch (form.Answer()) {
             case EDebugAnswer::Step:

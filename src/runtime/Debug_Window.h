@@ -20,6 +20,8 @@ enum class EDebugAnswer { None, Run, Step, Restart, Stop };
 class CDebugForm : public CDialogForm {
   public:
     EDebugAnswer Answer() const { return m_answer; }
+    // Before the window is shown again: no answer yet.
+    void Reset() { m_answer = EDebugAnswer::None; }
 
     bool Frame() override;
     void Close() override { m_answer = EDebugAnswer::Stop; }

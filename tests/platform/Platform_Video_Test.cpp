@@ -60,8 +60,9 @@ TEST(VideoDecoder, RefusesMissingCorruptAndOversizedFiles) {
     std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
     std::vector<uint32_t> pixels;
     double seconds = 0;
-    if (video.Open(cut))
+    if (video.Open(cut)) {
         for (int i = 0; i < 100 && video.NextFrame(pixels, seconds); ++i) EXPECT_EQ(pixels.size(), 48u * 32u);
+    }
 
     const std::string wide = TempPath("zandor_wide_video.avi");
     ASSERT_TRUE(WriteTestVideo(wide, platform::kMaxVideoSide + 16, 16, 1, error)) << error;

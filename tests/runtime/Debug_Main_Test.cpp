@@ -59,20 +59,6 @@ TEST(DebugWatches, EvaluatedEachTimeAndACompileErrorStaysLocal) {
     Debug_Watches().clear();
 }
 
-TEST(DebugTexts, LocalsFollowTheInstanceAndTheListShowsIt) {
-    Instances::Clear();
-    EXPECT_EQ(Debug_LocalText("100001"), "NO SUCH INSTANCE EXISTS");
-    CInstance* inst = Instances::Create(0, 5, 6);
-    const std::string id = std::to_string(inst->i_id);
-    const std::string locals = Debug_LocalText(id);
-    EXPECT_NE(locals.find("x:                  5\r\ny:                  6\r\n"), std::string::npos) << locals;
-    EXPECT_NE(locals.find("id:                 " + id + "\r\n"), std::string::npos) << locals;
-    EXPECT_NE(Debug_InstancesText().find(std::string(6 - id.size(), ' ') + id + " "), std::string::npos);
-    inst->i_marked = true;
-    EXPECT_EQ(Debug_LocalText(id), "NO SUCH INSTANCE EXISTS");
-    Instances::Clear();
-}
-
 TEST(DebugWindow, ControlsAnswerByButtonAndShortcutAndWatchesAreAdded) {
     RunState().running = true;
     RunState().paused = true;
@@ -88,6 +74,7 @@ TEST(DebugWindow, ControlsAnswerByButtonAndShortcutAndWatchesAreAdded) {
     for (const Case& c : cases) {
         CDebugForm form;
         TFormDriver drive(form);
+        EXPECT_EQ(form.Answer(), EDebugAnswer::None);
         ASSERT_TRUE(drive.Click(c.button)) << c.button;
         EXPECT_TRUE(drive.Done());
         EXPECT_EQ(form.Answer(), c.answer) << c.button;

@@ -46,11 +46,11 @@ class SplashTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SplashSettings() = RSplashSettings{};
-        SetErrorLast("");
+        ResetErrorReporting();
     }
     void TearDown() override {
         SplashSettings() = RSplashSettings{};
-        SetErrorLast("");
+        ResetErrorReporting();
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F(SplashTest, MissingOrBadFilesAreReportedNotShown) {
         {[](const std::string& f) { splash_show_video(f, false); }, junk, "Video file cannot be played."},
     };
     for (const Case& c : cases) {
-        SetErrorLast("");
+        ResetErrorReporting();  // the default answer (Abort) ends reporting after the first error
         c.show(c.file);
         EXPECT_NE(ErrorLast().find(c.error), std::string::npos) << c.file << ": " << ErrorLast();
     }
