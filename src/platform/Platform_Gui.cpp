@@ -116,8 +116,14 @@ ImFont* Gui::Face(std::string_view family, bool bold, bool italic) const {
     return face ? face : m_default_face;
 }
 
-Gui::~Gui() {
+void Gui::ReleaseTextures() {
     if (m_font_device && m_font_texture) m_font_device->FreeTexture(m_font_texture);
+    m_font_device = nullptr;
+    m_font_texture = 0;
+}
+
+Gui::~Gui() {
+    ReleaseTextures();
     ImGui::DestroyContext(m_context);
 }
 

@@ -37,6 +37,9 @@ class Gui {
     // Draws the closed frame onto the device's back buffer at (0, 0); the
     // device's render state, viewport and transforms are left changed.
     void Render(Device& device);
+    // Frees the font texture while its device still exists (before the device goes); the next Render
+    // makes it again.
+    void ReleaseTextures();
 
     // The face for text of a font family and style: a sans, serif or fixed-pitch system face loaded at
     // kFacePixels pixels (callers scale it), or the toolkit's own font when the system has none.

@@ -41,9 +41,17 @@ size_t Dialog_QueuedAnswers() {
     return Answers().size();
 }
 
+namespace {
+std::unique_ptr<platform::Gui> g_gui;
+}  // namespace
+
 platform::Gui& Dialog_Gui() {
-    static std::unique_ptr<platform::Gui> gui = std::make_unique<platform::Gui>();
-    return *gui;
+    if (!g_gui) g_gui = std::make_unique<platform::Gui>();
+    return *g_gui;
+}
+
+void Dialog_ReleaseDevice() {
+    if (g_gui) g_gui->ReleaseTextures();
 }
 
 namespace {

@@ -42,6 +42,8 @@ size_t Dialog_QueuedAnswers();
 
 // The toolkit context the forms draw with (made on first use).
 platform::Gui& Dialog_Gui();
+// Before the device goes: the toolkit frees what it keeps on it.
+void Dialog_ReleaseDevice();
 
 // A button of a form, with its hint shown while the mouse rests on it; true
 // when clicked. Its centre is remembered by label, for tests that click it.

@@ -24,6 +24,7 @@ class DialogDraw : public testing::Test {
         s_ready = GR_D3D_Init(*s_window, kW, kH, 0);
     }
     static void TearDownTestSuite() {
+        Dialog_ReleaseDevice();
         GR_D3D_Free();
         s_window.reset();
     }
