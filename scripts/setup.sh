@@ -17,6 +17,8 @@ PACKAGES=(
   # sound: OpenAL Soft, the decoders and a General MIDI soundfont
   libopenal-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   libenet-dev
+  # video splash screens
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   lua5.4
   # the manual check of a real window: a virtual display and screenshots
   xvfb imagemagick x11-utils

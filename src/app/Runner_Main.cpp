@@ -27,6 +27,7 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "runtime/Debug_Main.h"
+#include "runtime/Debug_Window.h"
 #include "runtime/Dialog_Error.h"
 #include "runtime/Graphics_Init.h"
 #include "runtime/IO_Main.h"
@@ -220,6 +221,7 @@ static bool OpenAndLoad(CStream& file) {
     }
     GameData().debugMode = header.debug;
     SetDebugMessageRoutine(header.debug ? Debug_AddMessage : nullptr);
+    WorldHooks().afterStep = header.debug ? Debug_AfterStep : nullptr;
     if (!LoadSettings(file)) return false;
     Progress(1, "Reading data");
     std::string libName;
@@ -277,6 +279,14 @@ bool RunGame() {
     InstallRoomDrawing();
     IO_Start();
     g_gameEndedByFatal = !PlayGame();
+    // Debug mode: a paused game shows the debug window until it runs again or ends.
+    while (GameData().debugMode && RunState().running && RunState().paused) {
+        Debug_WhilePaused();
+        if (RunState().running)
+            g_gameEndedByFatal = !PlayGame();
+        else
+            EndGame();
+    }
     MultiplayerShutdown();  // the other players learn at once that this one left
     IO_Stop();
     return true;

@@ -20,13 +20,16 @@
 #include "bind/Function_Bind.h"
 #include "bind/Function_Code.h"
 #include "core/Function_Random.h"
+#include "core/Function_Secure.h"
 #include "data/DataNew_Main.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Primitive.h"
 #include "graphics/Graphics_Text.h"
+#include "runtime/Dialog_Splash.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Font_Main.h"
 #include "runtime/Game_Save.h"
+#include "runtime/Highscore_Main.h"
 #include "runtime/Particle_Action.h"
 #include "runtime/Particle_Main.h"
 #include "runtime/Room_Draw.h"
@@ -342,6 +345,67 @@ void A_Message(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
     CallBuiltIn("show_message", self, other, {RValue(MessageText(a[0]))});
     CallBuiltIn("io_clear", self, other, {});
 }
+void A_ShowInfo(RValue&, CInstance* self, CInstance* other, int, RArgs) {
+    CallBuiltIn("show_info", self, other, {});
+}
+void A_ShowVideo(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    CallBuiltIn("show_video", self, other, {a[0], RValue(Round(a[1]) != 0), RValue(Round(a[2]) != 0)});
+}
+void A_SplashVideo(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    CallBuiltIn("splash_show_video", self, other, {a[0], RValue(Round(a[1]) != 0)});
+}
+void A_SplashText(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    CallBuiltIn("splash_show_text", self, other, {a[0], RValue(0.0)});
+}
+void A_SplashImage(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    CallBuiltIn("splash_show_image", self, other, {a[0], RValue(0.0)});
+}
+void A_Webpage(RValue&, CInstance*, CInstance*, int, RArgs a) {
+    if (FileSecureMode())
+        RuntimeError("In secure mode you cannot open webpages.", false);
+    else if (!Splash_OpenWebPage(a[0].str))
+        RuntimeError("Failed to open the webpage.", false);
+}
+// Below 0.5 the page would be a splash of its own; both open it in the browser.
+void A_SplashWeb(RValue& r, CInstance* self, CInstance* other, int n, RArgs a) {
+    if (a[1].val < 0.5)
+        CallBuiltIn("splash_show_web", self, other, {a[0], RValue(0.0)});
+    else
+        A_Webpage(r, self, other, n, a);
+}
+// Caption; the window (0 its own, 1 the game window, 2 full screen); close button, Esc and a click stop it.
+void A_SplashSettings(RValue&, CInstance*, CInstance*, int, RArgs a) {
+    const int kind = Round(a[1]);
+    splash_set_caption(a[0].str);
+    splash_set_fullscreen(kind == 2);
+    splash_set_main(kind == 1);
+    splash_set_close_button(ArgBool(a[2]));
+    splash_set_stop_key(ArgBool(a[3]));
+    splash_set_stop_mouse(ArgBool(a[4]));
+}
+// Background, border, new and other colour, and the font as "name,size,colour,bold,italic,...".
+void A_HighscoreShow(RValue&, CInstance*, CInstance*, int, RArgs a) {
+    RHighscoreSettings& s = HighscoreSettings();
+    s.background = Round(a[0]);
+    s.border = ArgBool(a[1]);
+    s.newColor = Round(a[2]);
+    s.otherColor = Round(a[3]);
+    std::vector<std::string> parts;
+    for (size_t start = 0; parts.size() < 8;) {
+        const size_t comma = a[4].str.find(',', start);
+        parts.push_back(a[4].str.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    auto flag = [&](size_t i) { return parts.size() > i && parts[i] == "1"; };
+    if (!parts[0].empty()) s.fontName = parts[0];
+    if (parts.size() > 1) s.fontSize = std::clamp(std::atoi(parts[1].c_str()), 1, 1000);
+    s.fontStyle = (flag(3) ? 1 : 0) | (flag(4) ? 2 : 0);
+    highscore_show(GameState().score);
+}
+void A_HighscoreClear(RValue&, CInstance*, CInstance*, int, RArgs) {
+    highscore_clear();
+}
 void A_IfQuestion(RValue& r, CInstance* self, CInstance* other, int, RArgs a) {
     SetBool(r, CallQuestion("show_question", self, other, {RValue(MessageText(a[0]))}));
     CallBuiltIn("io_clear", self, other, {});
@@ -601,7 +665,13 @@ void RegisterActionFunctions() {
         {"action_set_timeline_position", A_TimelinePosition, 1},
         {"action_set_timeline_speed", A_TimelineSpeed, 1},
         {"action_message", A_Message, 1},
-        // action_show_info, action_show_video and the splash actions: not in yet.
+        {"action_show_info", A_ShowInfo, 0},
+        {"action_show_video", A_ShowVideo, 3},
+        {"action_splash_video", A_SplashVideo, 2},
+        {"action_splash_text", A_SplashText, 1},
+        {"action_splash_image", A_SplashImage, 1},
+        {"action_splash_web", A_SplashWeb, 2},
+        {"action_splash_settings", A_SplashSettings, 5},
         {"action_end_game", A_EndGame, 0},
         {"action_restart_game", A_RestartGame, 0},
         {"action_save_game", A_SaveGame, 1},
@@ -623,7 +693,8 @@ void RegisterActionFunctions() {
         {"action_set_score", A_SetScore, 1},
         {"action_if_score", A_IfScore, 2},
         {"action_draw_score", A_DrawCaptioned<&RGameState::score>, 3},
-        // action_highscore_show, action_highscore_clear: the highscore table is not in yet.
+        {"action_highscore_show", A_HighscoreShow, 5},
+        {"action_highscore_clear", A_HighscoreClear, 0},
         {"action_set_life", A_SetLife, 1},
         {"action_if_life", A_IfLife, 2},
         {"action_draw_life", A_DrawCaptioned<&RGameState::lives>, 3},
@@ -646,7 +717,8 @@ void RegisterActionFunctions() {
         {"action_partemit_destroy", Bind<ActionPartEmitDestroy>, 1},
         {"action_partemit_burst", Bind<ActionPartEmitBurst>, 3},
         {"action_partemit_stream", Bind<ActionPartEmitStream>, 3},
-        // The CD actions: not in yet; action_set_cursor and action_webpage neither.
+        // The CD actions: not in yet; action_set_cursor neither.
+        {"action_webpage", A_Webpage, 1},
         {"action_draw_sprite", A_DrawSprite, 4},
         {"action_draw_background", A_DrawBackground, 4},
         {"action_draw_text", A_DrawText, 3},

@@ -8,6 +8,7 @@
 #include "runtime/Dialog_Info.h"
 #include "runtime/Dialog_Menu.h"
 #include "runtime/Dialog_Message.h"
+#include "runtime/Dialog_Splash.h"
 #include "runtime/Highscore_Main.h"
 #include "script/Code_Error.h"
 
@@ -45,6 +46,12 @@ void Font(std::string_view /*name*/, double size, int32_t color, int /*style*/) 
     MessageFont(Which, size, color);
 }
 void Charset(int /*type*/, int /*charset*/) {}
+void MessageBackgroundOrError(int back) {
+    if (!MessageBackground(back)) RuntimeError("Trying to set a non-existing message background", false);
+}
+void MessageButtonOrError(int sprite) {
+    if (!MessageButton(sprite)) RuntimeError("Trying to set a non-existing message button", false);
+}
 int ShowMenu(const RValue& text, int def) {
     return show_menu(Shown(text), def);
 }
@@ -57,6 +64,23 @@ void HighscoreAdd(const RValue& name, double score) {
 }  // namespace
 
 void RegisterMessageFunctions() {
+    AddFunctions({
+        {"splash_set_caption", Bind<splash_set_caption>, 1},
+        {"splash_set_fullscreen", Bind<splash_set_fullscreen>, 1},
+        {"splash_set_size", Bind<splash_set_size>, 2},
+        {"splash_set_position", Bind<splash_set_position>, 2},
+        {"splash_set_adapt", Bind<splash_set_adapt>, 1},
+        {"splash_set_border", Bind<splash_set_border>, 1},
+        {"splash_set_top", Bind<splash_set_top>, 1},
+        {"splash_set_color", Bind<splash_set_color>, 1},
+        {"splash_set_main", Bind<splash_set_main>, 1},
+        {"splash_set_scale", Bind<splash_set_scale>, 1},
+        {"splash_set_cursor", Bind<splash_set_cursor>, 1},
+        {"splash_set_interrupt", Bind<splash_set_interrupt>, 1},
+        {"splash_set_stop_key", Bind<splash_set_stop_key>, 1},
+        {"splash_set_close_button", Bind<splash_set_close_button>, 1},
+        {"splash_set_stop_mouse", Bind<splash_set_stop_mouse>, 1},
+    });
     AddFunctions({
         {"highscore_set_background", Bind<highscore_set_background>, 1},
         {"highscore_set_border", Bind<highscore_set_border>, 1},
@@ -72,8 +96,9 @@ void RegisterMessageFunctions() {
         {"get_string", Bind<GetStringValue>, 2},
         {"show_error", Bind<ShowError>, 2},
     });
-    // message_background and message_button (the game's own pictures) are not yet here.
     AddFunctions({
+        {"message_background", Bind<MessageBackgroundOrError>, 1},
+        {"message_button", Bind<MessageButtonOrError>, 1},
         {"message_text_font", Bind<Font<0>>, 4},
         {"message_button_font", Bind<Font<1>>, 4},
         {"message_input_font", Bind<Font<2>>, 4},
@@ -94,8 +119,14 @@ void RegisterMessageFunctions() {
         {"get_directory", Bind<get_directory>, 1},
         {"get_directory_alt", Bind<get_directory_alt>, 2},
     });
-    // Splash screens are not yet here (they come before show_info).
     AddFunctions({
+        {"splash_show_image", Bind<splash_show_image>, 2},
+        {"splash_show_text", Bind<splash_show_text>, 2},
+        {"splash_show_web", Bind<splash_show_web>, 2},
+        {"splash_show_video", Bind<splash_show_video>, 2},
+        {"show_image", Bind<show_image>, 3},
+        {"show_video", Bind<show_video>, 3},
+        {"show_text", Bind<show_text>, 4},
         {"show_info", Bind<show_info>, 0},
         {"load_info", Bind<load_info>, 1},
         {"highscore_show", Bind<highscore_show>, 1},

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/Matrix.h"
+#include "platform/Platform_Font.h"
 
 namespace platform {
 
@@ -51,6 +53,42 @@ void MapKeys(ImGuiIO& io) {
     };
     for (const auto& [key, vk] : map) io.KeyMap[key] = vk;
 }
+
+constexpr long kMaxFaceFileBytes = 32L << 20;
+const char* const kFaceFamilies[3] = {"Arial", "Times New Roman", "Courier New"};
+
+// A system face added to the atlas; null when there is none or its file cannot be read.
+ImFont* AddSystemFace(ImFontAtlas& atlas, int family, bool bold, bool italic, float pixels) {
+    static const ImWchar kRanges[] = {0x0020, 0x017F, 0x2010, 0x203A, 0x20AC, 0x20AC, 0x2122, 0x2122, 0};
+    RFontFile file;
+    std::string error;
+    if (!FindFontFile(kFaceFamilies[family], bold, italic, file, error)) return nullptr;
+    std::FILE* f = std::fopen(file.path.c_str(), "rb");
+    if (!f) return nullptr;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    void* data = size > 0 && size <= kMaxFaceFileBytes ? ImGui::MemAlloc(size_t(size)) : nullptr;
+    const bool read = data && std::fread(data, 1, size_t(size), f) == size_t(size);
+    std::fclose(f);
+    if (!read) {
+        ImGui::MemFree(data);
+        return nullptr;
+    }
+    ImFontConfig config;
+    config.OversampleH = 1;  // the atlas holds twelve faces: keep it small
+    return atlas.AddFontFromMemoryTTF(data, int(size), pixels, &config, kRanges);  // the atlas owns data
+}
+
+int FaceFamily(std::string_view name) {
+    const std::string family = SubstituteFontFamily(name);
+    auto has = [&](std::string_view part) {
+        return family.find(part) != std::string::npos || name.find(part) != std::string_view::npos;
+    };
+    if (has("Mono") || has("Courier") || has("Console")) return 2;
+    if (has("Serif") || has("Times") || has("Roman")) return 1;
+    return 0;
+}
 }  // namespace
 
 Gui::Gui() {
@@ -63,14 +101,29 @@ Gui::Gui() {
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     MapKeys(io);
     ImGui::StyleColorsDark();
+    m_default_face = io.Fonts->AddFontDefault();  // the forms' own font comes first
+    for (int family = 0; family < 3; ++family)
+        for (int style = 0; style < 4; ++style)
+            m_faces[family][style] = AddSystemFace(*io.Fonts, family, style & 1, style & 2, kFacePixels);
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the atlas
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
-Gui::~Gui() {
+ImFont* Gui::Face(std::string_view family, bool bold, bool italic) const {
+    ImFont* face = m_faces[FaceFamily(family)][(bold ? 1 : 0) | (italic ? 2 : 0)];
+    return face ? face : m_default_face;
+}
+
+void Gui::ReleaseTextures() {
     if (m_font_device && m_font_texture) m_font_device->FreeTexture(m_font_texture);
+    m_font_device = nullptr;
+    m_font_texture = 0;
+}
+
+Gui::~Gui() {
+    ReleaseTextures();
     ImGui::DestroyContext(m_context);
 }
 

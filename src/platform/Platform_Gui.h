@@ -8,11 +8,13 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/Device.h"
 #include "platform/Platform_Input.h"
 
 struct ImGuiContext;
+struct ImFont;
 
 namespace platform {
 
@@ -35,9 +37,19 @@ class Gui {
     // Draws the closed frame onto the device's back buffer at (0, 0); the
     // device's render state, viewport and transforms are left changed.
     void Render(Device& device);
+    // Frees the font texture while its device still exists (before the device goes); the next Render
+    // makes it again.
+    void ReleaseTextures();
+
+    // The face for text of a font family and style: a sans, serif or fixed-pitch system face loaded at
+    // kFacePixels pixels (callers scale it), or the toolkit's own font when the system has none.
+    ImFont* Face(std::string_view family, bool bold, bool italic) const;
+    static constexpr float kFacePixels = 24.0f;
 
   private:
     ImGuiContext* m_context = nullptr;
+    ImFont* m_default_face = nullptr;
+    ImFont* m_faces[3][4] = {};  // sans, serif, fixed pitch x regular, bold, italic, bold italic
     Device* m_font_device = nullptr;
     TextureHandle m_font_texture = 0;
 };

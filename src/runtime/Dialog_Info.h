@@ -1,22 +1,23 @@
 // Dialog_Info: the game information window (F1, show_info, load_info).
 //
-// The stored rich text is shown as plain text: its paragraphs, tabs and
-// characters, without its fonts, sizes, colours or styles. The window takes
+// The stored rich text is shown with its fonts, sizes, colours, styles and
+// paragraphs; its automatic colour is black on a light window colour and
+// white on a dark one. The window takes
 // the stored colour, caption, position and size; Esc or closing it ends it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "core/RichText_Reader.h"
 #include "runtime/Dialog_Main.h"
-
-// The text of a rich-text document (a text that is not one is returned as it is).
-std::string RichTextPlain(std::string_view rtf);
+#include "runtime/Dialog_RichText.h"
 
 class CInfoForm : public CDialogForm {
   public:
     void Prepare();
     const std::string& Text() const { return m_text; }
+    const CRichLayout& Layout() const { return m_layout; }
 
     bool Frame() override;
     void Close() override {}
@@ -26,6 +27,7 @@ class CInfoForm : public CDialogForm {
 
   private:
     std::string m_text;
+    CRichLayout m_layout;
 };
 
 void show_info();

@@ -41,9 +41,17 @@ size_t Dialog_QueuedAnswers() {
     return Answers().size();
 }
 
+namespace {
+std::unique_ptr<platform::Gui> g_gui;
+}  // namespace
+
 platform::Gui& Dialog_Gui() {
-    static std::unique_ptr<platform::Gui> gui = std::make_unique<platform::Gui>();
-    return *gui;
+    if (!g_gui) g_gui = std::make_unique<platform::Gui>();
+    return *g_gui;
+}
+
+void Dialog_ReleaseDevice() {
+    if (g_gui) g_gui->ReleaseTextures();
 }
 
 namespace {
@@ -68,8 +76,8 @@ bool Dialog_Item(const std::string& label) {
     return clicked;
 }
 
-bool Dialog_Button(const std::string& label, const char* hint) {
-    const bool clicked = ImGui::Button(label.c_str(), ImVec2(80, 25));
+bool Dialog_Button(const std::string& label, const char* hint, float w, float h) {
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(w, h));
     RememberSpot(label);
     if (hint && *hint && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", hint);
     return clicked;
@@ -82,6 +90,15 @@ bool Dialog_ButtonCentre(const std::string& label, float& x, float& y) {
     x = it->second.centre.x;
     y = it->second.centre.y;
     return true;
+}
+
+uint32_t Dialog_Colour(int32_t c) {
+    return IM_COL32(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255);
+}
+
+uint32_t Dialog_TextOn(int32_t c) {
+    const bool light = (c & 255) + ((c >> 8) & 255) + ((c >> 16) & 255) > 384;
+    return light ? IM_COL32(0, 0, 0, 255) : IM_COL32(255, 255, 255, 255);
 }
 
 bool Dialog_KeyPressed(int vk) {

@@ -7,6 +7,7 @@
 // (or by the command line) is taken in place of the default.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,17 @@ size_t Dialog_QueuedAnswers();
 
 // The toolkit context the forms draw with (made on first use).
 platform::Gui& Dialog_Gui();
+// Before the device goes: the toolkit frees what it keeps on it.
+void Dialog_ReleaseDevice();
 
 // A button of a form, with its hint shown while the mouse rests on it; true
 // when clicked. Its centre is remembered by label, for tests that click it.
-bool Dialog_Button(const std::string& label, const char* hint = nullptr);
+bool Dialog_Button(const std::string& label, const char* hint = nullptr, float w = 80, float h = 25);
 // A line of a list or menu, remembered the same way; true when clicked.
 bool Dialog_Item(const std::string& label);
 bool Dialog_ButtonCentre(const std::string& label, float& x, float& y);
+// A colour of the game (BGR) as the toolkit's, opaque; and black or white, whichever reads on it.
+uint32_t Dialog_Colour(int32_t bgr);
+uint32_t Dialog_TextOn(int32_t bgr);
 // True when a key (virtual-key code) went down in this frame.
 bool Dialog_KeyPressed(int vk);

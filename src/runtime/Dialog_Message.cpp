@@ -14,6 +14,8 @@
 #include <cmath>
 
 #include "core/Code_Value.h"
+#include "data/DataNew_Main.h"
+#include "graphics/Graphics_Texture.h"
 #include "runtime/IO_Main.h"
 
 namespace {
@@ -60,6 +62,58 @@ void MessageCaption(bool show, const std::string& text) {
     MessageSettings().caption = show;
     MessageSettings().captionText = text;
 }
+
+bool MessageBackground(int back) {
+    if (!GameData().backgrounds.Get(back)) return false;
+    MessageSettings().background = back;
+    return true;
+}
+
+bool MessageButton(int sprite) {
+    const CSprite* s = GameData().sprites.Get(sprite);
+    if (!s || s->i_numb < 1) return false;
+    MessageSettings().buttonSprite = sprite;
+    return true;
+}
+
+namespace {
+// A texture of the renderer's table drawn stretched over a rectangle; nothing without one.
+void DrawTexture(int id, ImVec2 a, ImVec2 b) {
+    const RTexture* t = GR_Texture_Get(id);
+    if (!t || !t->tex) return;
+    ImGui::GetWindowDrawList()->AddImage(
+        reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(t->tex)), a, b, ImVec2(0, 0),
+        ImVec2(float(GR_Texture_Width_Ratio(id)), float(GR_Texture_Height_Ratio(id))));
+}
+
+const CBackground* BackgroundPicture() {
+    return GameData().backgrounds.Get(MessageSettings().background);
+}
+
+const CSprite* ButtonPictures() {
+    const CSprite* s = GameData().sprites.Get(MessageSettings().buttonSprite);
+    return s && s->i_numb >= 1 ? s : nullptr;
+}
+
+// A button over the game's button pictures (image 2 pressed, 1 under the mouse, else 0; a missing image
+// repeats the one before), or the toolkit's own button.
+bool PictureButton(const std::string& label) {
+    const CSprite* spr = ButtonPictures();
+    if (!spr) return Dialog_Button(label);
+    const ImVec2 size(float(std::max(spr->GetWidth(), 1)), float(std::max(spr->GetHeight(), 1)));
+    const ImVec2 a = ImGui::GetCursorScreenPos(), b(a.x + size.x, a.y + size.y);
+    const bool over = ImGui::IsMouseHoveringRect(a, b);
+    const int image = std::min(over ? (ImGui::IsMouseDown(0) ? 2 : 1) : 0, spr->i_numb - 1);
+    DrawTexture(spr->GetTexture(image), a, b);
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(0, 0, 0, 0));
+    if (over) ImGui::PushStyleColor(ImGuiCol_Text, Bgr(MessageSettings().mouseColor));
+    const bool clicked = Dialog_Button(label, nullptr, size.x, size.y);
+    ImGui::PopStyleColor(over ? 4 : 3);
+    return clicked;
+}
+}  // namespace
 
 //-----------------------------------------------------------------------------
 // [SECTION] Texts and short keys
@@ -147,7 +201,8 @@ int CMessageForm::KeyChoice() const {
 bool CMessageForm::Frame() {
     const RMessageSettings& s = MessageSettings();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float width = s.width >= 1 ? float(s.width) : 348.0f;
+    const CBackground* back = BackgroundPicture();
+    const float width = s.width >= 1 ? float(s.width) : back ? float(std::max(back->Width(), 1)) : 348.0f;
     ImGui::SetNextWindowSize(ImVec2(width, s.height >= 1 ? float(s.height) : 0.0f), ImGuiCond_Always);
     if (s.left >= 0 || s.top >= 0)
         ImGui::SetNextWindowPos(ImVec2(float(std::max(s.left, 0)), float(std::max(s.top, 0))),
@@ -162,6 +217,10 @@ bool CMessageForm::Frame() {
     if (!s.caption) flags |= ImGuiWindowFlags_NoTitleBar;
     const std::string title = (s.caption ? s.captionText : std::string()) + "##message";
     ImGui::Begin(title.c_str(), nullptr, flags);
+    if (back) {
+        const ImVec2 a = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        DrawTexture(back->GetTexture(), a, ImVec2(a.x + size.x, a.y + size.y));
+    }
     const float inner = width - ImGui::GetStyle().WindowPadding.x * 2;
     ImGui::PushStyleColor(ImGuiCol_Text, Bgr(s.textColor));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
@@ -183,7 +242,8 @@ bool CMessageForm::Frame() {
         ImGui::PopStyleColor(2);
         ImGui::Spacing();
     }
-    const float buttonWidth = 80;
+    const CSprite* pictures = ButtonPictures();
+    const float buttonWidth = pictures ? float(std::max(pictures->GetWidth(), 1)) : 80.0f;
     const float places[3] = {0, (inner - buttonWidth) / 2, inner - buttonWidth};
     ImGui::PushStyleColor(ImGuiCol_Text, Bgr(s.buttonColor));
     bool first = true;
@@ -193,7 +253,7 @@ bool CMessageForm::Frame() {
         first = false;
         ImGui::SetCursorPosX(ImGui::GetStyle().WindowPadding.x + places[i]);
         const std::string label = WithoutAmpersands(m_buttons[i]) + "##" + std::to_string(i + 1);
-        if (Dialog_Button(label)) chosen = i + 1;
+        if (PictureButton(label)) chosen = i + 1;
     }
     ImGui::PopStyleColor();
     ImGui::End();

@@ -23,6 +23,8 @@ struct RMessageSettings {
     int32_t textColor = 0xFFFFFF, buttonColor = 0xFFFFFF, inputTextColor = 0xFFFFFF;
     int32_t mouseColor = 0xFFFFFF, inputColor = 3947580;
     int textSize = 8, buttonSize = 8, inputSize = 8;
+    int background = -1;    // background resource drawn stretched over the box; -1 none
+    int buttonSprite = -1;  // sprite whose images 0, 1, 2 are the buttons (normal, mouse over, pressed)
 };
 RMessageSettings& MessageSettings();
 
@@ -36,6 +38,9 @@ void MessageInputColor(int32_t color);
 void MessagePosition(int x, int y);
 void MessageSize(int w, int h);
 void MessageCaption(bool show, const std::string& text);
+// False (the setting unchanged) when there is no such resource.
+bool MessageBackground(int back);
+bool MessageButton(int sprite);
 
 // "#" is a line break, "\#" a "#".
 std::string MessageText(const std::string& text);

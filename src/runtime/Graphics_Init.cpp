@@ -16,6 +16,7 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_LoadWindow.h"
 #include "platform/Window.h"
+#include "runtime/Dialog_Main.h"
 #include "runtime/Font_Main.h"
 
 //---- [SECTION] Init_Graphics ----------------------------------------------------------
@@ -95,6 +96,7 @@ bool Init_Graphics() {
 }
 
 void Free_Graphics() {
+    Dialog_ReleaseDevice();
     GR_D3D_Free();
     Window_Attach(nullptr, {});
     g_window.reset();

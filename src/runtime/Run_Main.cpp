@@ -327,6 +327,10 @@ void FunctionKeys() {
 }
 }  // namespace
 
+bool InstanceCoversPoint(CInstance* inst, double x, double y) {
+    return Covers(inst, x, y);
+}
+
 void Step() {
     RInputState& in = InputState();
     if (InputHooks().poll) InputHooks().poll(in);
@@ -484,6 +488,7 @@ void Loop() {
         Step();
         MultiplayerFlush();  // what the step sent leaves now, not with the next step
         if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) RunShowFrame();
+        if (WorldHooks().afterStep) WorldHooks().afterStep();
         int64_t now = Now();
         if (now < t) t = now;
         CLiveRoom* room = CurrentRoom();
@@ -508,6 +513,18 @@ void Loop() {
     }
 }
 }  // namespace
+
+void DebugStep() {
+    RRunState& run = RunState();
+    PumpMessages();
+    Step();
+    if (g_RoomChangeCode == ROOM_CHANGE_NONE && run.automaticDraw) RunShowFrame();
+    if (g_RoomChangeCode == ROOM_CHANGE_END || g_RoomChangeCode == ROOM_CHANGE_FATAL)
+        run.running = false;
+    else
+        HandleRoomChange();
+    PumpMessages();
+}
 
 bool PlayGame() {
     RRunState& run = RunState();

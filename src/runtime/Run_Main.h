@@ -55,7 +55,10 @@ struct RWorldHooks {
     // its bounding box, when it has a shape.
     bool (*pointInInstance)(CInstance* inst, double x, double y) = nullptr;
     void (*pumpMessages)() = nullptr;  // window messages
+    void (*afterStep)() = nullptr;     // debug mode: the debug window's refresh after each step
 };
+// Whether the instance covers the room point (the hook above, else its bounding box).
+bool InstanceCoversPoint(CInstance* inst, double x, double y);
 RWorldHooks& WorldHooks();
 
 // Plays the game: starts it when not running, runs the loop, and ends it when
@@ -66,6 +69,9 @@ void Step();
 // Game start (globals, library init code, first room) and end.
 bool StartGame();
 void EndGame();
+// One step for the debugger while paused: messages, the step, its frame, the room change (where the
+// end codes only clear the running flag), messages.
+void DebugStep();
 // Carries out a pending room change code (rooms, restart, load); the end codes
 // clear the running flag.
 void HandleRoomChange();

@@ -47,11 +47,15 @@ bool TFormDriver::Shown(const std::string& label) {
 bool TFormDriver::Click(const std::string& label) {
     float x = 0, y = 0;
     if (!Dialog_ButtonCentre(label, x, y)) return false;
+    ClickAt(x, y);
+    return true;
+}
+
+void TFormDriver::ClickAt(float x, float y) {
     Dialog_Gui().SetMouse(x, y);
     Step();
     Feed(int(EInputKind::ButtonDown), 1);
     Feed(int(EInputKind::ButtonUp), 1);
     Dialog_Gui().SetMouse(-100, -100);
     Step();
-    return true;
 }

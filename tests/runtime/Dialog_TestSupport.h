@@ -17,6 +17,8 @@ class TFormDriver {
     // Moves the mouse onto the button and clicks it; false when it is not shown.
     bool Click(const std::string& label);
     bool Shown(const std::string& label);
+    // A left click at a point of the frame.
+    void ClickAt(float x, float y);
     bool Done() const { return m_done; }
 
   private:
