@@ -171,7 +171,8 @@ int main() {
     glUseProgram(prog);
     const platform::RMatrix world;
     const platform::RMatrix view = platform::RMatrix::LookAtLH({0, 0, -400}, {0, 0, 0}, {0, -1, 0});
-    const platform::RMatrix proj = platform::RMatrix::PerspectiveFovLH(float(M_PI / 3), float(kW) / kH, 1, 2000);
+    const platform::RMatrix proj =
+        platform::RMatrix::PerspectiveFovLH(float(M_PI / 3), float(kW) / kH, 1, 2000);
     glUniformMatrix4fv(glGetUniformLocation(prog, "u_world"), 1, GL_FALSE, &world.m[0][0]);
     glUniformMatrix4fv(glGetUniformLocation(prog, "u_view"), 1, GL_FALSE, &view.m[0][0]);
     glUniformMatrix4fv(glGetUniformLocation(prog, "u_projection"), 1, GL_FALSE, &proj.m[0][0]);
@@ -203,9 +204,10 @@ int main() {
         ours = std::min(ours, MsPerFrame(ours_frame));
         base = std::min(base, MsPerFrame(base_frame));
     }
-    std::printf("graphics_d3d: %zu triangles/frame, 2 lights, ours %.3f ms, baseline %.3f ms, ratio %.2f "
-                "(goal <= 1.5)\n",
-                verts.size() / 3, ours, base, ours / base);
+    std::printf(
+        "graphics_d3d: %zu triangles/frame, 2 lights, ours %.3f ms, baseline %.3f ms, ratio %.2f "
+        "(goal <= 1.5)\n",
+        verts.size() / 3, ours, base, ours / base);
     GR_D3D_Free();
     return 0;
 }

@@ -195,7 +195,10 @@ struct RRing {
     double cx, cy, rx, ry;
     std::array<double, 129> c{}, s{};
     RRing(double x1, double y1, double x2, double y2, int steps)
-        : n(std::clamp(steps, 3, 128)), cx((x1 + x2) / 2), cy((y1 + y2) / 2), rx((x2 - x1) / 2),
+        : n(std::clamp(steps, 3, 128)),
+          cx((x1 + x2) / 2),
+          cy((y1 + y2) / 2),
+          rx((x2 - x1) / 2),
           ry((y2 - y1) / 2) {
         for (int i = 0; i <= n; ++i) {
             c[size_t(i)] = std::cos(2 * M_PI * i / n);

@@ -83,9 +83,8 @@ void CGraphicsRecorder::DrawList(RList& list, EPrimitive kind) {
         if (!dev->CreateMeshBuffer(list.v.data(), int(list.v.size()), list.buffer)) {
             static bool reported = false;
             if (!reported)
-                Trace("Error making Vertex Buffer:  count:" + std::to_string(list.v.size()) +
-                      "  memory:" + std::to_string(list.v.size() * sizeof(RModelVertex)) +
-                      "   (error reported once only)");
+                Trace("Error making Vertex Buffer:  count:" + std::to_string(list.v.size()) + "  memory:" +
+                      std::to_string(list.v.size() * sizeof(RModelVertex)) + "   (error reported once only)");
             reported = true;
             return;
         }

@@ -145,10 +145,10 @@ unsigned LinkProgram(bool flat, RUniforms& u) {
         return 0;
     }
     auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    u = {at("u_world"),     at("u_view"),       at("u_projection"),     at("u_half_pixel"),
-         at("u_texture"),   at("u_mode"),       at("u_alpha_test"),     at("u_fog"),
-         at("u_fog_color"), at("u_fog_range"),  at("u_lighting"),       at("u_ambient"),
-         at("u_light_kind"), at("u_light_color"), at("u_light_vec"), at("u_light_att")};
+    u = {at("u_world"),      at("u_view"),        at("u_projection"), at("u_half_pixel"),
+         at("u_texture"),    at("u_mode"),        at("u_alpha_test"), at("u_fog"),
+         at("u_fog_color"),  at("u_fog_range"),   at("u_lighting"),   at("u_ambient"),
+         at("u_light_kind"), at("u_light_color"), at("u_light_vec"),  at("u_light_att")};
     return p;
 }
 
@@ -196,7 +196,8 @@ unsigned ModelVertexArray(unsigned vbo) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RModelVertex, x));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*)offsetof(RModelVertex, color));
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          (void*)offsetof(RModelVertex, color));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RModelVertex, u));
     glEnableVertexAttribArray(3);

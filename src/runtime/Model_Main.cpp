@@ -78,7 +78,8 @@ bool Replay(const REntry& e, int tex) {
             d3d_vertex_normal_texture(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
             return true;
         case 9:
-            d3d_vertex_normal_texture_color(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], Whole(a[8]), a[9]);
+            d3d_vertex_normal_texture_color(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], Whole(a[8]),
+                                            a[9]);
             return false;
         case kModelBlock:
             d3d_draw_block(a[0], a[1], a[2], a[3], a[4], a[5], tex, a[6], a[7]);
@@ -338,8 +339,8 @@ void d3d_model_vertex_normal_texture_color(int ind, double x, double y, double z
                                            double nz, double xtex, double ytex, int32_t col, double alpha) {
     Add(ind, 9, {x, y, z, nx, ny, nz, xtex, ytex, double(col), alpha});
 }
-void d3d_model_block(int ind, double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
-                     double vrepeat) {
+void d3d_model_block(int ind, double x1, double y1, double z1, double x2, double y2, double z2,
+                     double hrepeat, double vrepeat) {
     Add(ind, kModelBlock, {x1, y1, z1, x2, y2, z2, hrepeat, vrepeat});
 }
 void d3d_model_cylinder(int ind, double x1, double y1, double z1, double x2, double y2, double z2,
@@ -358,7 +359,7 @@ void d3d_model_wall(int ind, double x1, double y1, double z1, double x2, double 
                     double vrepeat) {
     Add(ind, kModelWall, {x1, y1, z1, x2, y2, z2, hrepeat, vrepeat});
 }
-void d3d_model_floor(int ind, double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
-                     double vrepeat) {
+void d3d_model_floor(int ind, double x1, double y1, double z1, double x2, double y2, double z2,
+                     double hrepeat, double vrepeat) {
     Add(ind, kModelFloor, {x1, y1, z1, x2, y2, z2, hrepeat, vrepeat});
 }

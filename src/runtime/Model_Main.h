@@ -86,8 +86,8 @@ void d3d_model_vertex_normal_texture(int ind, double x, double y, double z, doub
                                      double xtex, double ytex);
 void d3d_model_vertex_normal_texture_color(int ind, double x, double y, double z, double nx, double ny,
                                            double nz, double xtex, double ytex, int32_t col, double alpha);
-void d3d_model_block(int ind, double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
-                     double vrepeat);
+void d3d_model_block(int ind, double x1, double y1, double z1, double x2, double y2, double z2,
+                     double hrepeat, double vrepeat);
 void d3d_model_cylinder(int ind, double x1, double y1, double z1, double x2, double y2, double z2,
                         double hrepeat, double vrepeat, bool closed, int steps);
 void d3d_model_cone(int ind, double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
@@ -96,5 +96,5 @@ void d3d_model_ellipsoid(int ind, double x1, double y1, double z1, double x2, do
                          double hrepeat, double vrepeat, int steps);
 void d3d_model_wall(int ind, double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
                     double vrepeat);
-void d3d_model_floor(int ind, double x1, double y1, double z1, double x2, double y2, double z2, double hrepeat,
-                     double vrepeat);
+void d3d_model_floor(int ind, double x1, double y1, double z1, double x2, double y2, double z2,
+                     double hrepeat, double vrepeat);
