@@ -134,7 +134,7 @@ TEST_F(ModelTest, HostileFiles) {
         std::ofstream(File("bad.d3d"), std::ios::binary) << c.text;
         const int m = d3d_model_create();
         EXPECT_EQ(d3d_model_load(m, File("bad.d3d")), c.loads) << c.what;
-        if (!c.loads) EXPECT_TRUE(Model_Get(m)->Entries().empty()) << c.what;
+        EXPECT_TRUE(c.loads || Model_Get(m)->Entries().empty()) << c.what;
         d3d_model_draw(m, 0, 0, 0, 12345);  // a missing texture draws untextured
         CGraphicsRecorder r;
         Model_Get(m)->Record(r, -1);
