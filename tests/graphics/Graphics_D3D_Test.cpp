@@ -2,6 +2,7 @@
 // pixel probes, a lit textured scene against its golden image, the recorder's
 // unrolling and colour following, and the transform stack's bounds.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Graphics_Fixture.h"
@@ -192,6 +193,29 @@ TEST(D3DRecorder, ColourFollowing) {
     r.SetNoFollowing();
     r.ChangeColour(0xFF00FF00);
     EXPECT_EQ(r.GetColour(), 1u);
+}
+
+// Round shapes take 3 .. 128 steps, an ellipsoid (steps + 1) div 2 bands:
+// counted as the triangle vertices they record.
+TEST(D3DShapes, StepsAreClampedAndBandsHalved) {
+    const struct {
+        const char* what;
+        int steps;
+        size_t vertices;
+    } cases[] = {
+        {"cylinder", 200, 128 * 6},  {"cylinder", 1, 3 * 6},      {"cylinder", -5, 3 * 6},
+        {"ellipsoid", 4, 2 * 4 * 6}, {"ellipsoid", 5, 3 * 5 * 6},
+    };
+    for (const auto& c : cases) {
+        CGraphicsRecorder r;
+        GR_D3D_Set_Recorder(&r);
+        if (std::string(c.what) == "cylinder")
+            d3d_draw_cylinder(0, 0, 0, 10, 10, 10, -1, 1, 1, false, c.steps);
+        else
+            d3d_draw_ellipsoid(0, 0, 0, 10, 10, 10, -1, 1, 1, c.steps);
+        GR_D3D_Set_Recorder(nullptr);
+        EXPECT_EQ(r.Triangles().size(), c.vertices) << c.what << " " << c.steps;
+    }
 }
 
 TEST_F(D3DTest, TransformStackHoldsAThousandAndOne) {
