@@ -5,7 +5,7 @@
 // renderer's formulas: pixel centres on integer coordinates, y down, depth
 // 0..1, row-vector matrices. Present scales a rectangle of it into the window.
 // The fixed-function stages the renderer switches (texture stage 0, blend
-// factors, alpha test, fog, culling, shading, depth) are one shader program
+// factors, alpha test, fog, culling, shading, depth, vertex lighting) are one shader program
 // with uniforms. Nothing here batches: callers batch and flush before they
 // change state.
 #pragma once
