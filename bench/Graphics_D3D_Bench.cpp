@@ -33,13 +33,14 @@ constexpr int kW = 640, kH = 480;
 // A rippled sheet facing the camera: triangle-list commands with normals and texture.
 int MakeModel() {
     const int m = d3d_model_create();
-    d3d_model_primitive_begin(m, 4);
     auto vertex = [m](int i, int j) {
         const double x = i * 6.4 - 320, y = j * 4.8 - 240, z = 10 * std::sin(i * 0.3) * std::cos(j * 0.2);
         d3d_model_vertex_normal_texture(m, x, y, z, 0.3 * std::cos(i * 0.3), 0.2 * std::sin(j * 0.2), -1,
                                         i / 10.0, j / 10.0);
     };
-    for (int j = 0; j < kGrid; ++j)
+    // One primitive per row: a primitive holds at most 32001 vertices.
+    for (int j = 0; j < kGrid; ++j) {
+        d3d_model_primitive_begin(m, 4);
         for (int i = 0; i < kGrid; ++i) {
             vertex(i, j);
             vertex(i + 1, j);
@@ -48,7 +49,8 @@ int MakeModel() {
             vertex(i + 1, j + 1);
             vertex(i, j + 1);
         }
-    d3d_model_primitive_end(m);
+        d3d_model_primitive_end(m);
+    }
     return m;
 }
 

@@ -36,7 +36,8 @@ uniform mat4 u_projection;
 uniform vec2 u_half_pixel;
 uniform bool u_lighting;
 uniform vec3 u_ambient;
-uniform int u_light_kind[8];  // 0 off, 1 directional, 2 point
+uniform int u_light_count;    // the enabled lights come first
+uniform int u_light_kind[8];  // 1 directional, 2 point
 uniform vec3 u_light_color[8];
 uniform vec3 u_light_vec[8];  // direction of travel, or position
 uniform vec3 u_light_att[8];  // range, constant, linear
@@ -47,8 +48,7 @@ vec3 Lit(vec3 pos, vec3 normal, vec3 diffuse) {
     float len = length(normal);
     vec3 n = len > 0.0 ? normal / len : vec3(0.0);
     vec3 sum = u_ambient;
-    for (int i = 0; i < 8; ++i) {
-        if (u_light_kind[i] == 0) continue;
+    for (int i = 0; i < u_light_count; ++i) {
         vec3 l;
         float att = 1.0;
         if (u_light_kind[i] == 1) {
@@ -110,7 +110,7 @@ void main() {
 
 struct RUniforms {
     int world, view, projection, half_pixel, texture, mode, alpha_test, fog, fog_color, fog_range;
-    int lighting, ambient, light_kind, light_color, light_vec, light_att;
+    int lighting, ambient, light_count, light_kind, light_color, light_vec, light_att;
 };
 RUniforms g_uniforms[2];
 
@@ -145,10 +145,10 @@ unsigned LinkProgram(bool flat, RUniforms& u) {
         return 0;
     }
     auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
-    u = {at("u_world"),      at("u_view"),        at("u_projection"), at("u_half_pixel"),
-         at("u_texture"),    at("u_mode"),        at("u_alpha_test"), at("u_fog"),
-         at("u_fog_color"),  at("u_fog_range"),   at("u_lighting"),   at("u_ambient"),
-         at("u_light_kind"), at("u_light_color"), at("u_light_vec"),  at("u_light_att")};
+    u = {at("u_world"),     at("u_view"),       at("u_projection"),  at("u_half_pixel"), at("u_texture"),
+         at("u_mode"),      at("u_alpha_test"), at("u_fog"),         at("u_fog_color"),  at("u_fog_range"),
+         at("u_lighting"),  at("u_ambient"),    at("u_light_count"), at("u_light_kind"), at("u_light_color"),
+         at("u_light_vec"), at("u_light_att")};
     return p;
 }
 
@@ -577,17 +577,21 @@ void Device::EnableLight(int index, bool enable) {
 void Device::UploadLights() {
     if (!m_state.lighting || !m_lights_dirty) return;
     const RUniforms& u = g_uniforms[m_state.flat ? 1 : 0];
-    int kind[kMaxLights];
-    float color[kMaxLights][3], vec[kMaxLights][3], att[kMaxLights][3];
+    // Only the enabled lights go up, packed: the shader loops over them alone.
+    int kind[kMaxLights] = {}, n = 0;
+    float color[kMaxLights][3] = {}, vec[kMaxLights][3] = {}, att[kMaxLights][3] = {};
     for (int i = 0; i < kMaxLights; ++i) {
+        if (!m_light_on[i]) continue;
         const RLight& l = m_lights[i];
-        kind[i] = m_light_on[i] ? int(l.kind) : 0;
+        kind[n] = int(l.kind);
         const RVector3 v = l.kind == RLight::Point ? l.position : l.direction;
         const float c[3] = {l.r, l.g, l.b}, p[3] = {v.x, v.y, v.z}, a[3] = {l.range, l.att0, l.att1};
-        std::copy(c, c + 3, color[i]);
-        std::copy(p, p + 3, vec[i]);
-        std::copy(a, a + 3, att[i]);
+        std::copy(c, c + 3, color[n]);
+        std::copy(p, p + 3, vec[n]);
+        std::copy(a, a + 3, att[n]);
+        ++n;
     }
+    glUniform1i(u.light_count, n);
     glUniform1iv(u.light_kind, kMaxLights, kind);
     glUniform3fv(u.light_color, kMaxLights, &color[0][0]);
     glUniform3fv(u.light_vec, kMaxLights, &vec[0][0]);
