@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "bind/Function_Action_Bind.h"
+#include "bind/Function_D3D_Bind.h"
 #include "bind/Function_DS_Bind.h"
 #include "bind/Function_Dialog_Bind.h"
 #include "bind/Function_File_Bind.h"
@@ -88,7 +89,8 @@ void RegisterAllFunctions() {
     RegisterDataStructureFunctions();
     // 1157-1198 CD audio and sound
     RegisterSoundFunctions();
-    // 1199-1274 3D: not yet.
+    // 1199-1274 3D drawing and models
+    RegisterD3DFunctions();
 }
 
 void PrintFunctionTable(std::ostream& out) {

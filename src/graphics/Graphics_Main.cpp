@@ -68,6 +68,9 @@ void ApplyDeviceState() {
     s.fog_start = g_set.fog_start;
     s.fog_end = g_set.fog_end;
     s.alpha_blend = g_set.alpha_blend;
+    s.depth_write = g_set.zwrite;
+    s.lighting = g_set.lighting;
+    s.ambient = GR_Color_ARGB(g_set.ambient, 1) & 0xFFFFFF;
     g_dev.device->SetState(s);
 }
 
@@ -188,6 +191,10 @@ void GR_D3D_Set_Viewport(int x, int y, int w, int h) {
 }
 
 void GR_D3D_Set_Projection(double x, double y, double w, double h, double angle) {
+    GR_D3D_Set_Projection_Kind(x, y, w, h, angle, g_set.mode_3d && g_set.perspective);
+}
+
+void GR_D3D_Set_Projection_Kind(double x, double y, double w, double h, double angle, bool perspective) {
     if (!g_dev.device) return;
     GR_Batch_Flush();
     using platform::RMatrix;
@@ -195,14 +202,16 @@ void GR_D3D_Set_Projection(double x, double y, double w, double h, double angle)
     const platform::RVector3 up{float(std::sin(a)), float(std::cos(a)), 0};
     const float cx = float(x + w / 2), cy = float(y + h / 2);
     RMatrix view, proj;
-    if (g_set.mode_3d && g_set.perspective) {
+    if (perspective) {
         view = RMatrix::LookAtLH({cx, cy, float(-w)}, {cx, cy, 0}, up);
         proj = RMatrix::PerspectiveLH(1, float(h / w), 1, 32000);
     } else {
         view = RMatrix::LookAtLH({cx, cy, -16000}, {cx, cy, 0}, up);
         proj = RMatrix::OrthoLH(float(w), float(-h), 1, 32000);
     }
-    g_dev.device->SetTransforms(RMatrix::Identity(), view, proj);
+    // The world transform is the game's own (3D transforms) and stays.
+    g_dev.device->SetView(view);
+    g_dev.device->SetProjection(proj);
 }
 
 bool GR_D3D_Start_Frame() {
@@ -367,6 +376,12 @@ void GR_Set_Alpha_Blend(bool b) {
 }
 void GR_Set_Perspective(bool b) {
     g_set.perspective = b;
+}
+void GR_Set_ZWrite(bool b) {
+    ChangeState([&] { g_set.zwrite = b; });
+}
+void GR_Set_Ambient(int32_t color) {
+    ChangeState([&] { g_set.ambient = color; });
 }
 
 void GR_Set_Depth(double z) {

@@ -37,6 +37,8 @@ struct RRenderSettings {
     float fog_start = 0.0f, fog_end = 1.0f;
     bool perspective = true;
     bool mode_3d = false;
+    bool zwrite = true;       // depth writing, switched only in 3D mode
+    int32_t ambient = 0;      // ambient light colour of the lighting (0x00BBGGRR)
     bool alpha_blend = true;  // applying the settings switches it on again
 };
 
@@ -52,6 +54,8 @@ void GR_D3D_Set_Size(int width, int height);
 void GR_D3D_Get_Size(int& width, int& height);
 void GR_D3D_Set_Viewport(int x, int y, int w, int h);
 void GR_D3D_Set_Projection(double x, double y, double w, double h, double angle);
+// The view and projection of GR_D3D_Set_Projection, perspective or 2D as asked whatever the mode.
+void GR_D3D_Set_Projection_Kind(double x, double y, double w, double h, double angle, bool perspective);
 bool GR_D3D_Start_Frame();
 bool GR_D3D_End_Frame();
 bool GR_D3D_Refresh();
@@ -87,6 +91,8 @@ void GR_Set_Fog(bool enabled, int32_t color, double start, double end);
 void GR_Set_Depth(double z);
 void GR_Set_Mode_3D(bool b);
 void GR_Set_Perspective(bool b);
+void GR_Set_ZWrite(bool b);
+void GR_Set_Ambient(int32_t color);
 void GR_Set_Alpha_Blend(bool b);
 // The addressing the device uses now; the quad routines switch it to clamp.
 void GR_Set_Device_Repeat(bool b);

@@ -362,6 +362,10 @@ void draw_vertex_texture_color(double x, double y, double xtex, double ytex, int
     AddVertex(x, y, GR_Color_ARGB(col, alpha), xtex, ytex);
 }
 
+int GR_Primitive_Count(int kind, int n) {
+    return PrimitiveCount(kind, n);
+}
+
 void draw_primitive_end() {
     if (g_prim.kind < 1 || g_prim.kind > 6 || PrimitiveCount(g_prim.kind, g_prim.count) < 1) return;
     const RTexture* t = GR_Texture_Get(g_prim.tex);

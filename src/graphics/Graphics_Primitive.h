@@ -57,3 +57,5 @@ void draw_vertex_texture(double x, double y, double xtex, double ytex);
 void draw_vertex_texture_color(double x, double y, double xtex, double ytex, int32_t col, double alpha);
 // Draws what was collected; the builder keeps it, so a second end draws it again.
 void draw_primitive_end();
+// Primitives that `n` vertices make for a primitive kind 1 .. 6 (below 1: nothing to draw).
+int GR_Primitive_Count(int kind, int n);

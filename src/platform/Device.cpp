@@ -29,20 +29,54 @@ const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_world_view;
+layout(location = 3) in vec3 a_normal;
+uniform mat4 u_world;
+uniform mat4 u_view;
 uniform mat4 u_projection;
 uniform vec2 u_half_pixel;
+uniform bool u_lighting;
+uniform vec3 u_ambient;
+uniform int u_light_count;    // the enabled lights come first
+uniform int u_light_kind[8];  // 1 directional, 2 point
+uniform vec3 u_light_color[8];
+uniform vec3 u_light_vec[8];  // direction of travel, or position
+uniform vec3 u_light_att[8];  // range, constant, linear
 SHADE out vec4 v_color;
 out vec2 v_uv;
 out float v_eye_z;
+vec3 Lit(vec3 pos, vec3 normal, vec3 diffuse) {
+    float len = length(normal);
+    vec3 n = len > 0.0 ? normal / len : vec3(0.0);
+    vec3 sum = u_ambient;
+    for (int i = 0; i < u_light_count; ++i) {
+        vec3 l;
+        float att = 1.0;
+        if (u_light_kind[i] == 1) {
+            float dl = length(u_light_vec[i]);
+            if (dl == 0.0) continue;
+            l = -u_light_vec[i] / dl;
+        } else {
+            vec3 d = u_light_vec[i] - pos;
+            float dist = length(d);
+            if (dist > u_light_att[i].x) continue;
+            l = dist > 0.0 ? d / dist : vec3(0.0);
+            float a = u_light_att[i].y + u_light_att[i].z * dist;
+            att = a > 0.0 ? 1.0 / a : 1.0;
+        }
+        sum += diffuse * u_light_color[i] * max(dot(n, l), 0.0) * att;
+    }
+    return min(sum, vec3(1.0));
+}
 void main() {
-    vec4 eye = u_world_view * vec4(a_pos, 1.0);
+    vec4 world = u_world * vec4(a_pos, 1.0);
+    vec4 eye = u_view * world;
     vec4 p = u_projection * eye;
     p.y = -p.y;
     p.z = 2.0 * p.z - p.w;
     p.xy += u_half_pixel * p.w;
     gl_Position = p;
     v_color = a_color;
+    if (u_lighting) v_color.rgb = Lit(world.xyz, mat3(u_world) * a_normal, a_color.rgb);
     v_uv = a_uv;
     v_eye_z = eye.z;
 }
@@ -75,7 +109,8 @@ void main() {
 )";
 
 struct RUniforms {
-    int world_view, projection, half_pixel, texture, mode, alpha_test, fog, fog_color, fog_range;
+    int world, view, projection, half_pixel, texture, mode, alpha_test, fog, fog_color, fog_range;
+    int lighting, ambient, light_count, light_kind, light_color, light_vec, light_att;
 };
 RUniforms g_uniforms[2];
 
@@ -109,11 +144,11 @@ unsigned LinkProgram(bool flat, RUniforms& u) {
         glDeleteProgram(p);
         return 0;
     }
-    u = {glGetUniformLocation(p, "u_world_view"), glGetUniformLocation(p, "u_projection"),
-         glGetUniformLocation(p, "u_half_pixel"), glGetUniformLocation(p, "u_texture"),
-         glGetUniformLocation(p, "u_mode"),       glGetUniformLocation(p, "u_alpha_test"),
-         glGetUniformLocation(p, "u_fog"),        glGetUniformLocation(p, "u_fog_color"),
-         glGetUniformLocation(p, "u_fog_range")};
+    auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+    u = {at("u_world"),     at("u_view"),       at("u_projection"),  at("u_half_pixel"), at("u_texture"),
+         at("u_mode"),      at("u_alpha_test"), at("u_fog"),         at("u_fog_color"),  at("u_fog_range"),
+         at("u_lighting"),  at("u_ambient"),    at("u_light_count"), at("u_light_kind"), at("u_light_color"),
+         at("u_light_vec"), at("u_light_att")};
     return p;
 }
 
@@ -151,6 +186,35 @@ GLenum BlendFactor(int f, bool dest) {
 
 constexpr int kQuadsPerCall = 16384;  // the static index buffer's size
 
+// A vertex array reading RModelVertex records from `vbo`.
+unsigned ModelVertexArray(unsigned vbo) {
+    unsigned vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const GLsizei stride = sizeof(RModelVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RModelVertex, x));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          (void*)offsetof(RModelVertex, color));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RModelVertex, u));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RModelVertex, nx));
+    return vao;
+}
+
+GLenum PrimitiveMode(EPrimitive kind) {
+    static const GLenum kModes[] = {GL_POINTS,    GL_LINES,          GL_LINE_STRIP,
+                                    GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+    return kModes[int(kind) - 1];
+}
+
+bool ValidKind(EPrimitive kind) {
+    return int(kind) >= 1 && int(kind) <= 6;
+}
+
 }  // namespace
 
 //---- [SECTION] Creation ----------------------------------------------------
@@ -159,6 +223,8 @@ std::unique_ptr<Device> Device::Create(Window& window, int width, int height, st
     std::unique_ptr<Device> d(new Device());
     d->m_context = window.CreateContext(error);
     if (!d->m_context) return nullptr;
+    static unsigned serial = 0;
+    d->m_serial = ++serial;
     d->m_width = std::max(1, width);
     d->m_height = std::max(1, height);
     if (!d->Init(error)) return nullptr;
@@ -210,6 +276,8 @@ bool Device::Init(std::string& error) {
                           (void*)offsetof(RTexVertex, color));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RTexVertex), (void*)offsetof(RTexVertex, u));
+    // No normal: lighting sees (0, 0, 0) and gives the ambient colour alone.
+    glVertexAttrib3f(3, 0, 0, 0);
 
     std::vector<uint32_t> indices(size_t(kQuadsPerCall) * 6);
     for (uint32_t q = 0; q < uint32_t(kQuadsPerCall); ++q) {
@@ -220,6 +288,9 @@ bool Device::Init(std::string& error) {
     glGenBuffers(1, &m_quad_ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quad_ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m_model_vbo);
+    m_model_vao = ModelVertexArray(m_model_vbo);
+    BindVertexArray(m_vao);
 
     glGenSamplers(1, &m_sampler);
     glBindSampler(0, m_sampler);
@@ -247,6 +318,8 @@ Device::~Device() {
     for (unsigned p : m_programs) glDeleteProgram(p);
     glDeleteSamplers(1, &m_sampler);
     glDeleteBuffers(1, &m_vbo);
+    glDeleteBuffers(1, &m_model_vbo);
+    glDeleteVertexArrays(1, &m_model_vao);
     glDeleteBuffers(1, &m_quad_ibo);
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(1, &m_fbo);
@@ -436,6 +509,7 @@ void Device::ApplyState() {
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
+    glDepthMask(s.depth_write ? GL_TRUE : GL_FALSE);
     const int which = s.flat ? 1 : 0;
     m_program = m_programs[which];
     glUseProgram(m_program);
@@ -445,7 +519,11 @@ void Device::ApplyState() {
     glUniform3f(u.fog_color, float((s.fog_color >> 16) & 255) / 255.0f,
                 float((s.fog_color >> 8) & 255) / 255.0f, float(s.fog_color & 255) / 255.0f);
     glUniform2f(u.fog_range, s.fog_start, s.fog_end);
+    glUniform1i(u.lighting, s.lighting);
+    glUniform3f(u.ambient, float((s.ambient >> 16) & 255) / 255.0f, float((s.ambient >> 8) & 255) / 255.0f,
+                float(s.ambient & 255) / 255.0f);
     m_matrices_dirty = true;
+    m_lights_dirty = true;
     SetTexture(m_texture);
 }
 
@@ -471,12 +549,65 @@ void Device::SetTransforms(const RMatrix& world, const RMatrix& view, const RMat
     m_matrices_dirty = true;
 }
 
+void Device::SetWorld(const RMatrix& world) {
+    m_world = world;
+    m_matrices_dirty = true;
+}
+
+void Device::SetView(const RMatrix& view) {
+    m_view = view;
+    m_matrices_dirty = true;
+}
+
+void Device::SetProjection(const RMatrix& projection) {
+    m_projection = projection;
+    m_matrices_dirty = true;
+}
+
+void Device::SetLight(int index, const RLight& light) {
+    if (index < 0 || index >= kMaxLights) return;
+    m_lights[index] = light;
+    m_lights_dirty = true;
+}
+
+void Device::EnableLight(int index, bool enable) {
+    if (index < 0 || index >= kMaxLights) return;
+    m_light_on[index] = enable;
+    m_lights_dirty = true;
+}
+
+void Device::UploadLights() {
+    if (!m_state.lighting || !m_lights_dirty) return;
+    const RUniforms& u = g_uniforms[m_state.flat ? 1 : 0];
+    // Only the enabled lights go up, packed: the shader loops over them alone.
+    int kind[kMaxLights] = {}, n = 0;
+    float color[kMaxLights][3] = {}, vec[kMaxLights][3] = {}, att[kMaxLights][3] = {};
+    for (int i = 0; i < kMaxLights; ++i) {
+        if (!m_light_on[i]) continue;
+        const RLight& l = m_lights[i];
+        kind[n] = int(l.kind);
+        const RVector3 v = l.kind == RLight::Point ? l.position : l.direction;
+        const float c[3] = {l.r, l.g, l.b}, p[3] = {v.x, v.y, v.z}, a[3] = {l.range, l.att0, l.att1};
+        std::copy(c, c + 3, color[n]);
+        std::copy(p, p + 3, vec[n]);
+        std::copy(a, a + 3, att[n]);
+        ++n;
+    }
+    glUniform1i(u.light_count, n);
+    glUniform1iv(u.light_kind, kMaxLights, kind);
+    glUniform3fv(u.light_color, kMaxLights, &color[0][0]);
+    glUniform3fv(u.light_vec, kMaxLights, &vec[0][0]);
+    glUniform3fv(u.light_att, kMaxLights, &att[0][0]);
+    m_lights_dirty = false;
+}
+
 void Device::UploadMatrices() {
+    UploadLights();
     if (!m_matrices_dirty) return;
     const RUniforms& u = g_uniforms[m_state.flat ? 1 : 0];
     // Row-vector matrices read column-major are their transposes: M * v in GLSL.
-    const RMatrix wv = m_world * m_view;
-    glUniformMatrix4fv(u.world_view, 1, GL_FALSE, &wv.m[0][0]);
+    glUniformMatrix4fv(u.world, 1, GL_FALSE, &m_world.m[0][0]);
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, &m_view.m[0][0]);
     glUniformMatrix4fv(u.projection, 1, GL_FALSE, &m_projection.m[0][0]);
     glUniform2f(u.half_pixel, 1.0f / float(m_vp_w), 1.0f / float(m_vp_h));
     m_matrices_dirty = false;
@@ -497,6 +628,7 @@ void Device::Clear(bool color, uint32_t argb, bool depth, float z) {
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (mask != 0) glClear(mask);
+    glDepthMask(m_state.depth_write ? GL_TRUE : GL_FALSE);
 }
 
 void Device::Upload(const void* data, size_t bytes) {
@@ -506,17 +638,64 @@ void Device::Upload(const void* data, size_t bytes) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
 }
 
+// Always bound afresh: code drawing with its own GL on this context may have changed it.
+void Device::BindVertexArray(unsigned vao) {
+    glBindVertexArray(vao);
+}
+
 void Device::Draw(EPrimitive kind, const RTexVertex* v, int count) {
-    static const GLenum kModes[] = {GL_POINTS,    GL_LINES,          GL_LINE_STRIP,
-                                    GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
-    const int k = int(kind);
-    if (count <= 0 || k < 1 || k > 6) return;
+    if (count <= 0 || !ValidKind(kind)) return;
+    BindVertexArray(m_vao);
     UploadMatrices();
     Upload(v, size_t(count) * sizeof(RTexVertex));
-    glDrawArrays(kModes[k - 1], 0, count);
+    glDrawArrays(PrimitiveMode(kind), 0, count);
+}
+
+void Device::DrawModel(EPrimitive kind, const RModelVertex* v, int count) {
+    if (count <= 0 || !ValidKind(kind)) return;
+    BindVertexArray(m_model_vao);
+    UploadMatrices();
+    glBindBuffer(GL_ARRAY_BUFFER, m_model_vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * sizeof(RModelVertex)), v, GL_STREAM_DRAW);
+    glDrawArrays(PrimitiveMode(kind), 0, count);
+    BindVertexArray(m_vao);
+}
+
+bool Device::CreateMeshBuffer(const RModelVertex* v, int count, RMeshBuffer& out) {
+    out = RMeshBuffer();
+    if (count <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenBuffers(1, &out.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, out.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * sizeof(RModelVertex)), v, GL_STATIC_DRAW);
+    out.vao = ModelVertexArray(out.vbo);
+    BindVertexArray(m_vao);
+    out.count = count;
+    if (glGetError() != GL_NO_ERROR) {
+        FreeMeshBuffer(out);
+        return false;
+    }
+    return true;
+}
+
+void Device::FreeMeshBuffer(RMeshBuffer& buffer) {
+    BindVertexArray(m_vao);
+    if (buffer.vao != 0) glDeleteVertexArrays(1, &buffer.vao);
+    if (buffer.vbo != 0) glDeleteBuffers(1, &buffer.vbo);
+    buffer = RMeshBuffer();
+}
+
+void Device::DrawMeshBuffer(const RMeshBuffer& buffer, EPrimitive kind) {
+    if (buffer.vao == 0 || buffer.count <= 0 || !ValidKind(kind)) return;
+    BindVertexArray(buffer.vao);
+    UploadMatrices();
+    glDrawArrays(PrimitiveMode(kind), 0, buffer.count);
+    BindVertexArray(m_vao);
 }
 
 void Device::DrawQuads(const RTexVertex* v, int quads) {
+    BindVertexArray(m_vao);
     UploadMatrices();
     while (quads > 0) {
         const int n = std::min(quads, kQuadsPerCall);

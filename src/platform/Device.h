@@ -5,7 +5,7 @@
 // renderer's formulas: pixel centres on integer coordinates, y down, depth
 // 0..1, row-vector matrices. Present scales a rectangle of it into the window.
 // The fixed-function stages the renderer switches (texture stage 0, blend
-// factors, alpha test, fog, culling, shading, depth) are one shader program
+// factors, alpha test, fog, culling, shading, depth, vertex lighting) are one shader program
 // with uniforms. Nothing here batches: callers batch and flush before they
 // change state.
 #pragma once
@@ -29,6 +29,30 @@ struct RTexVertex {
 };
 static_assert(sizeof(RTexVertex) == 24);
 
+// The 3D vertex layout: 36 bytes, position, normal, colour 0xAARRGGBB, texture.
+struct RModelVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(RModelVertex) == 36);
+
+// One light of the vertex lighting, in world space.
+struct RLight {
+    enum EKind { Directional = 1, Point = 2 } kind = Directional;
+    float r = 0, g = 0, b = 0;  // diffuse colour 0..1
+    RVector3 position, direction;
+    float range = 0, att0 = 1, att1 = 0;  // point lights: 1 / (att0 + att1 * d) within range
+};
+constexpr int kMaxLights = 8;
+
+// Vertices kept on the GPU for repeated drawing (models).
+struct RMeshBuffer {
+    unsigned vao = 0, vbo = 0;
+    int count = 0;
+};
+
 // Values are the renderer's primitive kinds.
 enum class EPrimitive { PointList = 1, LineList, LineStrip, TriangleList, TriangleStrip, TriangleFan };
 
@@ -46,6 +70,11 @@ struct RRenderState {
     bool fog = false;
     uint32_t fog_color = 0xFF000000;
     float fog_start = 0, fog_end = 1;
+    bool depth_write = true;
+    // Per-vertex lighting: the ambient colour (0x00RRGGBB) plus the enabled lights
+    // times the vertex colour, the normal in world space.
+    bool lighting = false;
+    uint32_t ambient = 0;
 };
 
 using TextureHandle = unsigned;  // 0 = none
@@ -86,12 +115,26 @@ class Device {
     // Limits drawing and clearing to a rectangle of the back buffer (SetViewport resets it).
     void SetScissor(int x, int y, int w, int h);
     void SetTransforms(const RMatrix& world, const RMatrix& view, const RMatrix& projection);
+    void SetWorld(const RMatrix& world);
+    void SetView(const RMatrix& view);
+    void SetProjection(const RMatrix& projection);
+    const RMatrix& World() const { return m_world; }
+    // Light `index` (0 .. kMaxLights - 1): its definition, and whether it shines.
+    void SetLight(int index, const RLight& light);
+    void EnableLight(int index, bool enable);
 
     // Clears the viewport.
     void Clear(bool color, uint32_t argb, bool depth, float z);
     void Draw(EPrimitive kind, const RTexVertex* v, int count);
     // `quads` quads of four vertices each (top-left, top-right, bottom-right, bottom-left).
     void DrawQuads(const RTexVertex* v, int quads);
+    void DrawModel(EPrimitive kind, const RModelVertex* v, int count);
+    // A buffer of `count` vertices (false when the device refuses), drawn as lists of `kind`.
+    bool CreateMeshBuffer(const RModelVertex* v, int count, RMeshBuffer& out);
+    void FreeMeshBuffer(RMeshBuffer& buffer);
+    void DrawMeshBuffer(const RMeshBuffer& buffer, EPrimitive kind);
+    // Distinct for every device made in the run: buffers of another device are not this one's.
+    unsigned Serial() const { return m_serial; }
 
     // Reads a rectangle of the back buffer into `out` (w x h, 0xAARRGGBB, rows
     // from the top). False when the rectangle is not inside the buffer.
@@ -114,6 +157,8 @@ class Device {
     void ApplyState();
     void UploadMatrices();
     void Upload(const void* data, size_t bytes);
+    void BindVertexArray(unsigned vao);
+    void UploadLights();
 
     std::unique_ptr<GLContext> m_context;
     int m_width = 0, m_height = 0;
@@ -122,6 +167,11 @@ class Device {
     unsigned m_target_fbo = 0, m_read_fbo = 0;
     unsigned m_current_fbo = 0;  // where drawing goes: m_fbo or m_target_fbo
     unsigned m_vao = 0, m_vbo = 0, m_quad_ibo = 0, m_sampler = 0;
+    unsigned m_model_vao = 0, m_model_vbo = 0;
+    RLight m_lights[kMaxLights];
+    bool m_light_on[kMaxLights] = {};
+    bool m_lights_dirty = true;
+    unsigned m_serial = 0;
     unsigned m_programs[2] = {0, 0};  // smooth, flat
     unsigned m_program = 0;
     TextureHandle m_texture = 0;
