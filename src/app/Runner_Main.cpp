@@ -194,6 +194,7 @@ void RemoveTempFolder() {
 
 static std::string g_title = "zandor-run";
 static bool g_gameEndedByFatal = false;
+static bool g_noGame = false;  // started without a game file and without appended data
 
 // Messages go to a message box titled after the game (and to standard error).
 static void InstallMessageBox() {
@@ -211,9 +212,24 @@ static void WriteSupportLibrary(const std::string& name, const CStream& bytes) {
     bytes.SaveToFile((fs::path(TempFolder()) / name).string());
 }
 
+// What a file without game data gets: the runner itself started without a game
+// is told how to start one; any other file is named as not being a game.
+static std::string NoGameMessage(const std::string& gameFile) {
+    if (gameFile.empty())
+        return "zandor-run: no game to play. Start it with a game file (made with zandor-pack):\n"
+               "  zandor-run GAMEFILE    (zandor-run --help lists the options)";
+    return std::string(ContainerMessage(EContainerResult::NotValid)) + "\n" + gameFile +
+           " holds no game data; game files are made with zandor-pack.";
+}
+
 static bool OpenAndLoad(CStream& file) {
     RContainerHeader header;
     EContainerResult r = OpenContainer(file, header);
+    if (r == EContainerResult::NotValid) {
+        g_noGame = g_RunnerOptions.gameFile.empty();
+        ShowMessage(NoGameMessage(g_RunnerOptions.gameFile));
+        return false;
+    }
     if (r != EContainerResult::Ok) {
         ShowMessage(ContainerMessage(r));
         return false;
@@ -335,6 +351,13 @@ int RunnerMain(int argc, char** argv) {
 
     if (!g_RunnerOptions.gameFile.empty()) {
         std::error_code ec;
+        if (fs::is_directory(g_RunnerOptions.gameFile, ec)) {
+            ShowMessage("zandor-run: " + g_RunnerOptions.gameFile +
+                        " is a folder, not a game file. A project folder is packed first:\n"
+                        "  zandor-pack " +
+                        g_RunnerOptions.gameFile + " -o game.zgd && zandor-run game.zgd");
+            return kExitLoadFailed;
+        }
         if (!fs::is_regular_file(g_RunnerOptions.gameFile, ec)) {
             std::cerr << "zandor-run: " << g_RunnerOptions.gameFile << ": no such file\n";
             ShowMessage("Error: Cannot read the game file.");
@@ -342,7 +365,7 @@ int RunnerMain(int argc, char** argv) {
         }
         if (fs::file_size(g_RunnerOptions.gameFile, ec) == 0) {
             std::cerr << "zandor-run: " << g_RunnerOptions.gameFile << ": the file is empty\n";
-            ShowMessage("Error: Not a valid game file.");
+            ShowMessage(NoGameMessage(g_RunnerOptions.gameFile));
             return kExitLoadFailed;
         }
     }
@@ -359,6 +382,6 @@ int RunnerMain(int argc, char** argv) {
     Snd_Close();
     Free_Graphics();
     RemoveTempFolder();
-    if (!ok) return kExitLoadFailed;
+    if (!ok) return g_noGame ? kExitUsage : kExitLoadFailed;
     return g_gameEndedByFatal || unexpected ? kExitFatal : kExitOk;
 }

@@ -13,9 +13,18 @@ struct RPackProblem {
     std::string text;
 };
 
+// Game code kept in a text file of its own (a script, an event's code file), for
+// checks that name the file.
+struct RCodeSource {
+    std::string file;   // relative to the project folder
+    std::string where;  // "" for a whole file
+    std::string text;
+};
+
 // Everything a project gives besides the game data itself.
 struct RProjectExtras {
     bool debug = false;
+    std::vector<RCodeSource> code;
 };
 
 // Fills `game` from the folder. Returns false when any problem was found; every
