@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "Pack_Png.h"
+#include "core/Runner_Progress.h"
 #include "core/Support_Stream.h"
 #include "data/Event_Names.h"
 
@@ -167,6 +168,13 @@ class Reader {
     RGameData& g_;
     RProjectExtras& x_;
     std::vector<RPackProblem>& problems_;
+    // Reading is 0..90 % of packing; one step per resource.
+    void ReportProgress(const std::string& file) {
+        size_t total = 0;
+        for (const auto& names : names_) total += names.size();
+        Progress(int(90 * ++done_ / std::max<size_t>(total, 1)), "reading " + file);
+    }
+    size_t done_ = 0;
     std::vector<std::string> names_[kKindCount];  // "" is an empty slot
     std::map<std::string, int> ids_[kKindCount];
     int nextInstanceId_ = 100001, nextTileId_ = 10000001;
@@ -364,6 +372,7 @@ void Reader::ReadTable(Kind k, CResourceTable<T>& table, Fill fill) {
             continue;
         }
         auto item = std::make_unique<T>();
+        ReportProgress(FileOf(k, name));
         fill(name, *item);
         table.Append(std::move(item), name);
     }
