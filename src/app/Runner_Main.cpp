@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/Runner_Check.h"
 #include "bind/Function_Code.h"
 #include "bind/Function_Register.h"
 #include "core/Function_Secure.h"
@@ -63,6 +64,7 @@ static const char kUsage[] =
     "                    the devices (see docs/replay-format.md)\n"
     "  --info            print the game's settings and resources, then stop\n"
     "  --list-functions  print the built-in function table (name, argument count), then stop\n"
+    "  --check-code      compile the code blocks read from standard input (the packer's check)\n"
     "  --PBTrace         write a trace of start-up to Trace.log next to the program\n"
     "  --help            show this text\n"
     "\n"
@@ -96,6 +98,8 @@ int ParseCommandLine(const std::vector<std::string>& args, RRunnerOptions& o, st
             o.info = true;
         } else if (a == "--list-functions") {
             o.listFunctions = true;
+        } else if (a == "--check-code") {
+            o.checkCode = true;
         } else if (a == "--PBTrace") {
             // read by TraceSwitch
         } else if (a == "--max-steps") {
@@ -342,6 +346,11 @@ int RunnerMain(int argc, char** argv) {
         RegisterUnits();
         PrintFunctionTable(std::cout);
         return kExitOk;
+    }
+    if (g_RunnerOptions.checkCode) {
+        RegisterUnits();
+        const int checked = CheckCode(std::cin, std::cout);
+        return checked == 0 ? kExitOk : checked == 1 ? kExitLoadFailed : kExitUsage;
     }
 
     const fs::path exeDir = fs::path(Platform_ExecutablePath()).parent_path();
