@@ -44,7 +44,7 @@ constexpr RNamedNumber kKeys[] = {
     {"vk_add", 107},        {"vk_decimal", 110}, {"vk_lshift", 160},   {"vk_lcontrol", 162},
     {"vk_lalt", 164},       {"vk_rshift", 161},  {"vk_rcontrol", 163}, {"vk_ralt", 165},
 };
-constexpr RNamedNumber kMouse[] = {
+constexpr RNamedNumber kMouseWords[] = {
     {"left_button", 0},
     {"right_button", 1},
     {"middle_button", 2},
@@ -95,7 +95,7 @@ constexpr RNamedNumber kMouse[] = {
     {"mouse_wheel_up", 60},
     {"mouse_wheel_down", 61},
 };
-constexpr RNamedNumber kOther[] = {
+constexpr RNamedNumber kOtherWords[] = {
     {"outside", 0},  {"boundary", 1},      {"game_start", 2},    {"game_end", 3},    {"room_start", 4},
     {"room_end", 5}, {"no_more_lives", 6}, {"animation_end", 7}, {"end_of_path", 8}, {"no_more_health", 9},
     {"user0", 10},   {"user1", 11},        {"user2", 12},        {"user3", 13},      {"user4", 14},
@@ -113,9 +113,9 @@ std::span<const RNamedNumber> WordsOf(int type) {
         case kKeyRelease:
             return kKeys;
         case kMouse:
-            return kMouse;
+            return kMouseWords;
         case kOther:
-            return kOther;
+            return kOtherWords;
         default:
             return {};
     }
