@@ -44,7 +44,7 @@ TEST(PackCheck, CodeErrorsNameFileLineAndColumnAndNothingIsWritten) {
     Put(d / "objects/o/step_end.txt", "x = 1;\n  no_such_function(2);\n");
     EXPECT_EQ(Pack(d, out, err), 1);
     EXPECT_FALSE(fs::exists(out));
-    for (const std::string expected :
+    for (const std::string& expected :
          {(d / "scripts/scr_bad.txt").string() + ":2:", (d / "objects/o/step_end.txt").string() + ":2:3: "}) {
         EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
     }

@@ -56,12 +56,13 @@ bool RunChecker(const std::string& runner, const std::string& request, std::stri
     return status != 127;
 }
 
-// "FILE:LINE:COLUMN: message" into a problem of FILE at LINE.
+// "FILE:LINE:COLUMN: message" into a problem of FILE at LINE and COLUMN.
 RPackProblem ProblemOf(const std::string& line) {
     const size_t a = line.find(':'), b = a == std::string::npos ? a : line.find(':', a + 1);
-    if (b == std::string::npos) return {"", 0, line};
-    int row = std::atoi(line.substr(a + 1, b - a - 1).c_str());
-    return {line.substr(0, a), row, line.substr(b + 1)};
+    const size_t c = b == std::string::npos ? b : line.find(':', b + 1);
+    if (c == std::string::npos || c + 2 > line.size()) return {"", 0, line};
+    return {line.substr(0, a), std::atoi(line.substr(a + 1, b - a - 1).c_str()), line.substr(c + 2),
+            std::atoi(line.substr(b + 1, c - b - 1).c_str())};
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 std::string FormatProblem(const RPackProblem& p) {
-    return p.file + (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " + p.text;
+    return p.file + (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) +
+           (p.line > 0 && p.column > 0 ? ":" + std::to_string(p.column) : std::string()) + ": " + p.text;
 }
 
 namespace {

@@ -11,6 +11,7 @@ struct RPackProblem {
     std::string file;  // relative to the project folder
     int line = 0;      // 0: no line (the JSON path is part of the text)
     std::string text;
+    int column = 0;  // 0: none (JSON messages); code errors give one
 };
 
 // Game code kept in a text file of its own (a script, an event's code file), for
@@ -32,5 +33,5 @@ struct RProjectExtras {
 bool ReadProject(const std::string& dir, RGameData& game, RProjectExtras& extras,
                  std::vector<RPackProblem>& problems);
 
-// "file:line: text" or "file: text".
+// "file:line:column: text", "file:line: text" or "file: text".
 std::string FormatProblem(const RPackProblem& p);
