@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "bind/Function_Room_Bind.h"
 #include "script/Code_Error.h"
+#include "bind/Function_Room_Bind.h"
 #include "script/Code_Function.h"
 #include "script/Code_Main.h"
 #include "script/Constant_Main.h"
