@@ -20,11 +20,13 @@ void Check(const TBitmap32* bmp) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto bmp = BM32_Decode_Image(data, size);
-    Check(bmp.get());
-    // Every frame of a GIF, as sprites load them.
-    std::vector<std::unique_ptr<TBitmap32>> frames;
-    if (size >= 3 && data[0] == 'G' && BM32_Decode_GIF(data, size, 0xFF008040u, frames))
-        for (const auto& f : frames) Check(f.get());
+    // A GIF decodes every frame, as sprites load them; the others through the loader's choice.
+    if (size >= 3 && data[0] == 'G' && data[1] == 'I' && data[2] == 'F') {
+        std::vector<std::unique_ptr<TBitmap32>> frames;
+        if (BM32_Decode_GIF(data, size, 0xFF008040u, frames))
+            for (const auto& f : frames) Check(f.get());
+        return 0;
+    }
+    Check(BM32_Decode_Image(data, size).get());
     return 0;
 }
