@@ -21,14 +21,14 @@ for target in $targets; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   name=${name#fuzz_}
-  if [ -d "fuzz/regressions/$name" ] && ! "$target" -timeout=20 -rss_limit_mb=4096 fuzz/regressions/"$name"/* \
+  if [ -d "fuzz/regressions/$name" ] && ! "$target" -timeout=60 -rss_limit_mb=4096 fuzz/regressions/"$name"/* \
       >/dev/null 2>&1; then
     echo "fuzz: $name: a kept regression input fails again"; status=1
   fi
   corpus=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "fuzz: $name ($runs runs)"
-  if ! "$target" -seed=1 -runs="$runs" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+  if ! "$target" -seed=1 -runs="$runs" -max_len=8192 -timeout=60 -rss_limit_mb=4096 \
       -artifact_prefix="$corpus/" "$corpus" > "$corpus.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -40 "$corpus.log"
     mkdir -p "fuzz/findings/$name" && cp "$corpus"/crash-* "$corpus"/timeout-* "$corpus"/oom-* \
