@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/Runner_Check.h"
 #include "bind/Function_Code.h"
 #include "bind/Function_Register.h"
 #include "core/Function_Secure.h"
@@ -64,6 +65,7 @@ static const char kUsage[] =
     "                    the devices (see docs/replay-format.md)\n"
     "  --info            print the game's settings and resources, then stop\n"
     "  --list-functions  print the built-in function table (name, argument count), then stop\n"
+    "  --check-code      compile the code blocks read from standard input (the packer's check)\n"
     "  --PBTrace         write a trace of start-up to Trace.log next to the program\n"
     "  --help            show this text\n"
     "\n"
@@ -97,6 +99,8 @@ int ParseCommandLine(const std::vector<std::string>& args, RRunnerOptions& o, st
             o.info = true;
         } else if (a == "--list-functions") {
             o.listFunctions = true;
+        } else if (a == "--check-code") {
+            o.checkCode = true;
         } else if (a == "--PBTrace") {
             // read by TraceSwitch
         } else if (a == "--max-steps") {
@@ -195,6 +199,7 @@ void RemoveTempFolder() {
 
 static std::string g_title = "zandor-run";
 static bool g_gameEndedByFatal = false;
+static bool g_noGame = false;  // started without a game file and without appended data
 
 // Messages go to a message box titled after the game (and to standard error).
 static void InstallMessageBox() {
@@ -212,9 +217,24 @@ static void WriteSupportLibrary(const std::string& name, const CStream& bytes) {
     bytes.SaveToFile((fs::path(TempFolder()) / name).string());
 }
 
+// What a file without game data gets: the runner itself started without a game
+// is told how to start one; any other file is named as not being a game.
+static std::string NoGameMessage(const std::string& gameFile) {
+    if (gameFile.empty())
+        return "zandor-run: no game to play. Start it with a game file (made with zandor-pack):\n"
+               "  zandor-run GAMEFILE    (zandor-run --help lists the options)";
+    return std::string(ContainerMessage(EContainerResult::NotValid)) + "\n" + gameFile +
+           " holds no game data; game files are made with zandor-pack.";
+}
+
 static bool OpenAndLoad(CStream& file) {
     RContainerHeader header;
     EContainerResult r = OpenContainer(file, header);
+    if (r == EContainerResult::NotValid) {
+        g_noGame = g_RunnerOptions.gameFile.empty();
+        ShowMessage(NoGameMessage(g_RunnerOptions.gameFile));
+        return false;
+    }
     if (r != EContainerResult::Ok) {
         ShowMessage(ContainerMessage(r));
         return false;
@@ -337,6 +357,11 @@ int RunnerMain(int argc, char** argv) {
         PrintFunctionTable(std::cout);
         return kExitOk;
     }
+    if (g_RunnerOptions.checkCode) {
+        RegisterUnits();
+        const int checked = CheckCode(std::cin, std::cout);
+        return checked == 0 ? kExitOk : checked == 1 ? kExitLoadFailed : kExitUsage;
+    }
 
     const fs::path exeDir = fs::path(Platform_ExecutablePath()).parent_path();
     SetTrace(TraceSwitch(std::getenv("PBLOG_TRACE"), args), (exeDir / "Trace.log").string());
@@ -345,6 +370,13 @@ int RunnerMain(int argc, char** argv) {
 
     if (!g_RunnerOptions.gameFile.empty()) {
         std::error_code ec;
+        if (fs::is_directory(g_RunnerOptions.gameFile, ec)) {
+            ShowMessage("zandor-run: " + g_RunnerOptions.gameFile +
+                        " is a folder, not a game file. A project folder is packed first:\n"
+                        "  zandor-pack " +
+                        g_RunnerOptions.gameFile + " -o game.zgd && zandor-run game.zgd");
+            return kExitLoadFailed;
+        }
         if (!fs::is_regular_file(g_RunnerOptions.gameFile, ec)) {
             std::cerr << "zandor-run: " << g_RunnerOptions.gameFile << ": no such file\n";
             ShowMessage("Error: Cannot read the game file.");
@@ -352,7 +384,7 @@ int RunnerMain(int argc, char** argv) {
         }
         if (fs::file_size(g_RunnerOptions.gameFile, ec) == 0) {
             std::cerr << "zandor-run: " << g_RunnerOptions.gameFile << ": the file is empty\n";
-            ShowMessage("Error: Not a valid game file.");
+            ShowMessage(NoGameMessage(g_RunnerOptions.gameFile));
             return kExitLoadFailed;
         }
     }
@@ -369,6 +401,6 @@ int RunnerMain(int argc, char** argv) {
     Snd_Close();
     Free_Graphics();
     RemoveTempFolder();
-    if (!ok) return kExitLoadFailed;
+    if (!ok) return g_noGame ? kExitUsage : kExitLoadFailed;
     return g_gameEndedByFatal || unexpected ? kExitFatal : kExitOk;
 }

@@ -26,6 +26,7 @@ struct RRunnerOptions {
     std::string recordFile, replayFile;
     bool info = false;           // print the game's settings and resources, then stop
     bool listFunctions = false;  // print the built-in function table, then stop
+    bool checkCode = false;      // compile the code blocks on standard input (Runner_Check), then stop
     std::string gameFile;        // "" reads the data appended to the executable
     std::vector<std::string> gameArgs;
 };

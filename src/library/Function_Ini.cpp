@@ -91,6 +91,9 @@ std::string CIniFile::SaveToText() const {
         }
         out += "\r\n";
     }
+    // Text that starts with the bytes of the byte-order mark (a kept line) gets a mark
+    // in front: reading skips one mark, so the line reads back unchanged.
+    if (out.compare(0, 3, "\xEF\xBB\xBF") == 0) out.insert(0, "\xEF\xBB\xBF");
     return out;
 }
 

@@ -17,6 +17,7 @@ namespace {
 struct RErrorState {
     bool flag = false;
     std::string codeText;
+    RCodeErrorPlace place;
     std::string last;
     bool occurred = false;
     bool rewriteLog = true;
@@ -45,6 +46,9 @@ void ClearCodeError() {
 }
 const std::string& CodeErrorText() {
     return State().codeText;
+}
+const RCodeErrorPlace& CodeErrorPlace() {
+    return State().place;
 }
 void SetCodeErrorText(std::string text) {
     State().codeText = std::move(text);
@@ -125,6 +129,7 @@ void CodeError(const CCode* code, int32_t position, std::string_view message) {
     }
     out += message;
     s.codeText = std::move(out);
+    s.place = {line, col, std::string(message)};
 }
 
 //-----------------------------------------------------------------------------

@@ -20,6 +20,13 @@ bool CodeErrorSet();
 void ClearCodeError();
 // The composed text of the recorded error; callers prefix or replace it.
 const std::string& CodeErrorText();
+// Where the last error CodeError recorded lies in its code: line and column from 1
+// (columns count characters), and the message alone.
+struct RCodeErrorPlace {
+    int32_t line = 0, column = 0;
+    std::string message;
+};
+const RCodeErrorPlace& CodeErrorPlace();
 void SetCodeErrorText(std::string text);  // also sets the flag
 // Only the text: a failure that is recorded but never reported, and that must
 // not keep the next real error from being recorded.

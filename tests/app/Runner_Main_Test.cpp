@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -127,7 +128,8 @@ TEST_F(TempDir, RunnerReportsBadGameFiles) {
     } cases[] = {
         {"missing.zgd", kExitLoadFailed, "Error: Cannot read the game file."},
         {"empty.zgd", kExitLoadFailed, "Error: Not a valid game file."},
-        {"text.zgd", kExitLoadFailed, "Error: Not a valid game file."},
+        {"text.zgd", kExitLoadFailed, "text.zgd holds no game data; game files are made with zandor-pack"},
+        {"", kExitLoadFailed, "is a folder, not a game file. A project folder is packed first"},
         {"damaged.zgd", kExitLoadFailed, "Failed to load the game data. File seems corrupted."},
     };
     for (const auto& c : cases) {
@@ -135,7 +137,11 @@ TEST_F(TempDir, RunnerReportsBadGameFiles) {
         EXPECT_EQ(RunRunner((root / c.file).string(), err, root), c.status) << c.file;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.file << ": " << err;
     }
+    // The runner alone, with no game appended, says how to start one.
     std::string err;
+    EXPECT_EQ(RunRunner("", err, root), kExitUsage);
+    EXPECT_NE(err.find("no game to play"), std::string::npos) << err;
+    EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 2) << err;
     EXPECT_EQ(RunRunner("--bogus", err, root), kExitUsage);
     EXPECT_EQ(RunRunner("--max-steps 3 " + (root / "good.zgd").string(), err, root), kExitOk) << err;
 

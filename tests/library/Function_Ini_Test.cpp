@@ -55,6 +55,19 @@ TEST(IniText, WritingKeepsWhatItDidNotTouch) {
     EXPECT_EQ(again.SaveToText(), ini.SaveToText());  // stable when read back
 }
 
+// A kept first line that itself starts with the byte-order mark's bytes survives
+// any number of writes and reads (reading skips only one mark).
+TEST(IniText, LeadingMarkBytesSurviveRoundTrips) {
+    const std::string mark = "\xEF\xBB\xBF";
+    CIniFile ini;
+    ini.LoadFromText(mark + mark + "raw\n[A]\nx=1\n");
+    const std::string once = ini.SaveToText();
+    CIniFile again;
+    again.LoadFromText(once);
+    EXPECT_EQ(again.SaveToText(), once);
+    EXPECT_EQ(once.substr(6, 3), "raw");
+}
+
 TEST(IniNumbers, Parse) {
     struct Case {
         const char* text;

@@ -369,3 +369,57 @@ TEST(Pack, ProblemsNameTheFileAndLine) {
     EXPECT_NE(problems[0].text.find("at least one room"), std::string::npos);
     fs::remove_all(d);
 }
+
+// Events named in words and code kept in text files beside the object give the
+// same events as numbers and JSON strings; a file naming no event is a problem.
+TEST(Pack, EventsInWordsAndCodeFiles) {
+    fs::path d = fs::temp_directory_path() / ("zandor_pack_words_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    Put(d / "game.json", R"({"room_order": ["r"]})");
+    Put(d / "rooms/r.json", "{}");
+    Put(d / "objects/obj_wall.json", "{}");
+    Put(d / "objects/obj_player.json", R"({"events": [
+        {"type": "step_end", "actions": [{"code": "a"}]},
+        {"type": "keyboard", "number": "vk_left", "actions": [{"code": "b"}]},
+        {"type": "collision", "number": "obj_wall", "actions": [{"code": "c"}]},
+        {"type": 7, "number": 10, "actions": [{"code": "d"}]}]})");
+    Put(d / "objects/obj_player/create.txt", "x = 1;\ny = 2;\n");
+    Put(d / "objects/obj_player/keypress_vk_space.txt", "jump();");
+    Put(d / "objects/obj_player/alarm_2.txt", "e");
+    std::vector<RPackProblem> problems;
+    RGameData g;
+    RProjectExtras x;
+    ASSERT_TRUE(ReadProject(d.string(), g, x, problems)) << FormatProblem(problems.at(0));
+    const CObject& player = *g.objects.items.at(0);  // ids follow the sorted names
+    struct Case {
+        int type, number;
+        std::string code;
+    } cases[] = {{3, 2, "a"},        {5, 37, "b"}, {4, 1, "c"}, {7, 10, "d"}, {0, 0, "x = 1;\ny = 2;\n"},
+                 {9, 32, "jump();"}, {2, 2, "e"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_GT(player.o_events[size_t(c.type)].size(), size_t(c.number));
+        const CEvent* ev = player.o_events[size_t(c.type)][size_t(c.number)].get();
+        ASSERT_NE(ev, nullptr);
+        ASSERT_EQ(ev->e_actions.size(), 1u);
+        EXPECT_EQ(ev->e_actions[0].act_argstring[0], c.code);
+        EXPECT_EQ(ev->e_actions[0].act_id, 603);  // a code action
+    }
+
+    Put(d / "objects/obj_player/stepp.txt", "");
+    Put(d / "objects/obj_player/collision_ghost.txt", "");
+    Put(d / "objects/obj_player/step_end.txt", "");
+    Put(d / "objects/obj_wall.json", R"({"events": [{"type": "keypress", "number": "vk_nothing"}]})");
+    problems.clear();
+    RGameData g2;
+    EXPECT_FALSE(ReadProject(d.string(), g2, x, problems));
+    std::string all;
+    for (const auto& p : problems) all += FormatProblem(p) + "\n";
+    for (const char* expected : {"objects/obj_player/stepp.txt: \"stepp\" names no event",
+                                 "objects/obj_player/collision_ghost.txt: \"collision_ghost\" names no event",
+                                 "objects/obj_player/step_end.txt: the same event is given twice",
+                                 "objects/obj_wall.json: events[0]: number: \"vk_nothing\" is no keypress"}) {
+        EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+    }
+    fs::remove_all(d);
+}

@@ -1,10 +1,13 @@
 // zandor-pack PROJECT_DIR -o OUT [--exe] [--seed N]
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
 
 #include "Pack_Write.h"
+#include "core/Runner_Progress.h"
 #include "core/Support_Stream.h"
 
 namespace fs = std::filesystem;
@@ -14,6 +17,18 @@ int Usage(const std::string& why) {
     std::cerr << "zandor-pack: " << why << "\n"
               << "usage: zandor-pack PROJECT_DIR -o OUT [--exe] [--seed N]\n";
     return 2;
+}
+// On a terminal a large project shows how far packing got, on one line that is
+// rewritten; piped output stays free of it.
+void ShowProgressOnTerminal() {
+    if (!isatty(STDERR_FILENO)) return;
+    SetProgressHandler([](int percent, const std::string& text) {
+        std::cerr << "\r\033[Kzandor-pack: ["
+                  << (percent < 10    ? "  "
+                      : percent < 100 ? " "
+                                      : "")
+                  << percent << "%] " << text << std::flush;
+    });
 }
 }  // namespace
 
@@ -46,20 +61,27 @@ int main(int argc, char** argv) {
     if (project.empty() || output.empty()) return Usage("a project folder and -o OUT are needed");
 
     CStream out;
+    // The runner that plays the game and compiles its code is the one next to this packer.
+    std::error_code ec;
+    const fs::path runner = fs::read_symlink("/proc/self/exe", ec).parent_path() / "zandor-run";
+    const bool haveRunner = !ec && access(runner.c_str(), X_OK) == 0;
+    if (!haveRunner)
+        std::cerr
+            << "zandor-pack: no zandor-run beside zandor-pack; the code is packed without compiling it\n";
     if (exe) {
-        // The runner that plays the game is the one built next to this packer.
-        std::error_code ec;
-        fs::path runner = fs::read_symlink("/proc/self/exe", ec).parent_path() / "zandor-run";
-        if (ec || !out.LoadFromFile(runner.string())) {
+        if (!haveRunner || !out.LoadFromFile(runner.string())) {
             std::cerr << "zandor-pack: cannot read the runner " << runner.string() << "\n";
             return 1;
         }
     }
     uint64_t rng = seeded ? seed : (uint64_t(std::random_device()()) << 32) ^ std::random_device()();
+    ShowProgressOnTerminal();
     std::vector<RPackProblem> problems;
-    if (!PackProject(project, out, rng, problems)) {
+    const bool packed = PackProject(project, out, rng, problems, haveRunner ? runner.string() : "");
+    if (isatty(STDERR_FILENO)) std::cerr << "\r\033[K";  // the progress line goes away
+    if (!packed) {
         for (auto p : problems) {
-            p.file = (fs::path(project) / p.file).string();
+            if (p.file != runner.string()) p.file = (fs::path(project) / p.file).string();
             std::cerr << FormatProblem(p) << "\n";
         }
         std::cerr << "zandor-pack: " << problems.size() << " problem(s); nothing written\n";

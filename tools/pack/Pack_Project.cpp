@@ -10,18 +10,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "Pack_Png.h"
+#include "core/Runner_Progress.h"
 #include "core/Support_Stream.h"
+#include "data/Event_Names.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 std::string FormatProblem(const RPackProblem& p) {
-    return p.file + (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) + ": " + p.text;
+    return p.file + (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) +
+           (p.line > 0 && p.column > 0 ? ":" + std::to_string(p.column) : std::string()) + ": " + p.text;
 }
 
 namespace {
@@ -70,6 +74,24 @@ std::optional<std::vector<uint8_t>> ReadBytes(const fs::path& p) {
 }
 
 class Reader;
+
+// A code action (before its text is set): executed as code, applied to self.
+void MakeCodeAction(CAction& act) {
+    act.act_kind = 7;
+    act.act_id = 603;
+    act.act_exetype = 2;
+    act.act_useapplyto = true;
+}
+
+void AddCodeAction(CEvent& ev, std::string text) {
+    CAction& act = ev.e_actions.emplace_back();
+    MakeCodeAction(act);
+    act.act_argumentcount = 1;
+    act.act_argkinds = 1;
+    act.act_argtype[0] = 1;
+    act.act_argtexts = 1;
+    act.act_argstring[0] = std::move(text);
+}
 
 // -----------------------------------------------------------------------------
 // [SECTION] JSON access
@@ -129,7 +151,12 @@ class Reader {
     void ReadPath(Obj& o, CPath& p);
     void ReadFont(Obj& o, CFont& f);
     void ReadTimeLine(Obj& o, CTimeLine& t);
-    void ReadObject(Obj& o, CObject& obj);
+    void ReadObject(Obj& o, CObject& obj, const std::string& name);
+    bool EventOf(Obj& e, int& type, int& number);
+    int EventNumber(int type, const std::string& rest);
+    CEvent* NewEvent(CObject& obj, int type, int number,
+                     const std::function<void(const std::string&)>& problem);
+    void ReadEventFiles(CObject& obj, const std::string& name);
     void ReadRoom(Obj& o, CRoom& r);
     void ReadTrigger(Obj& o, CTrigger& t, const std::string& name);
     void ReadDataFile(Obj& o, CDataFile& f);
@@ -142,6 +169,13 @@ class Reader {
     RGameData& g_;
     RProjectExtras& x_;
     std::vector<RPackProblem>& problems_;
+    // Reading is 0..90 % of packing; one step per resource.
+    void ReportProgress(const std::string& file) {
+        size_t total = 0;
+        for (const auto& names : names_) total += names.size();
+        Progress(int(90 * ++done_ / std::max<size_t>(total, 1)), "reading " + file);
+    }
+    size_t done_ = 0;
     std::vector<std::string> names_[kKindCount];  // "" is an empty slot
     std::map<std::string, int> ids_[kKindCount];
     int nextInstanceId_ = 100001, nextTileId_ = 10000001;
@@ -339,6 +373,7 @@ void Reader::ReadTable(Kind k, CResourceTable<T>& table, Fill fill) {
             continue;
         }
         auto item = std::make_unique<T>();
+        ReportProgress(FileOf(k, name));
         fill(name, *item);
         table.Append(std::move(item), name);
     }
@@ -496,10 +531,7 @@ void Reader::ReadActions(Obj& o, const char* key, CEvent& ev) {
         if (code) {
             // A code action: the code is its only argument.
             if (!code->is_string()) a.Problem("code: expected a string");
-            act.act_kind = 7;
-            act.act_id = 603;
-            act.act_exetype = 2;
-            act.act_useapplyto = true;
+            MakeCodeAction(act);
             args.push_back(code->is_string() ? code->get<std::string>() : std::string());
         } else if (fn) {
             if (!fn->is_string()) a.Problem("function: expected a string");
@@ -572,7 +604,71 @@ void Reader::ReadTimeLine(Obj& o, CTimeLine& t) {
     t.s_count = int32_t(t.s_event.size());
 }
 
-void Reader::ReadObject(Obj& o, CObject& obj) {
+// The event an entry names: "type" is a number or a word ("step_end",
+// "collision", "keypress_vk_space"); "number" is a number or a word of the type
+// (for collisions the other object's name).
+bool Reader::EventOf(Obj& e, int& type, int& number) {
+    const json* t = e.Raw("type");
+    const json* n = e.Raw("number");
+    std::string rest;
+    type = -1;
+    if (t && t->is_string()) {
+        REventWord w = SplitEventWord(t->get<std::string>());
+        if (w.type < 0) {
+            e.Problem("type: \"" + t->get<std::string>() + "\" names no event");
+            return false;
+        }
+        type = w.type;
+        rest = w.rest;
+    } else if (t && t->is_number_integer()) {
+        type = t->get<int>();
+    }
+    if (type < 0 || type >= CObject::kEventTypes) {
+        e.Problem("type: 0 to 11 or an event word");
+        return false;
+    }
+    if (n && !rest.empty()) {
+        e.Problem("number: already given in the type word");
+        return false;
+    }
+    if (n && n->is_number_integer()) {
+        number = n->get<int>();
+        return true;
+    }
+    if (n && !n->is_string()) {
+        e.Problem("number: expected a number or a word");
+        return false;
+    }
+    if (n) rest = n->get<std::string>();
+    number = EventNumber(type, rest);
+    if (number < 0 && type == 4)
+        e.Problem("number: no object named \"" + rest + "\"");
+    else if (number < 0)
+        e.Problem("number: \"" + rest + "\" is no " + EventTypeWord(type) + " event");
+    return number >= 0;
+}
+
+// The number of an event given in words; collisions name the other object.
+int Reader::EventNumber(int type, const std::string& rest) {
+    if (type != 4) return EventNumberOfWord(type, rest);
+    int id = Lookup(kObject, rest);
+    return id >= 0 ? id : -1;
+}
+
+CEvent* Reader::NewEvent(CObject& obj, int type, int number,
+                         const std::function<void(const std::string&)>& problem) {
+    if (number >= CObject::kMaxEventNumber) {
+        problem("number: 0 to 99999");
+    } else if (obj.o_events[size_t(type)].size() > size_t(number) &&
+               obj.o_events[size_t(type)][size_t(number)]) {
+        problem("the same event is given twice");
+    } else {
+        return obj.CreateEvent(type, number);
+    }
+    return nullptr;
+}
+
+void Reader::ReadObject(Obj& o, CObject& obj, const std::string& name) {
     obj.o_spriteindex = o.Ref(kSprite, "sprite");
     obj.o_solid = o.Bool("solid", false);
     obj.o_visible = o.Bool("visible", true);
@@ -581,23 +677,42 @@ void Reader::ReadObject(Obj& o, CObject& obj) {
     obj.o_parent = o.Ref(kObject, "parent");
     obj.o_mask = o.Ref(kSprite, "mask");
     for (Obj& e : o.List("events")) {
-        int type = e.Int("type", -1);
-        // Collision events are numbered by the other object: a name reads better.
-        int number = type == 4 ? e.Ref(kObject, "number") : e.Int("number", 0);
+        int type = 0, number = 0;
         CEvent* ev = nullptr;
-        if (type < 0 || type >= CObject::kEventTypes) {
-            e.Problem("type: 0 to 11");
-        } else if (number < 0 || number >= CObject::kMaxEventNumber) {
-            e.Problem("number: 0 to 99999");
-        } else if (obj.o_events[size_t(type)].size() > size_t(number) &&
-                   obj.o_events[size_t(type)][size_t(number)]) {
-            e.Problem("the same event is given twice");
-        } else {
-            ev = obj.CreateEvent(type, number);
-        }
+        if (EventOf(e, type, number))
+            ev = NewEvent(obj, type, number, [&](const std::string& text) { e.Problem(text); });
         CEvent scratch;
         ReadActions(e, "actions", ev ? *ev : scratch);
         e.Finish();
+    }
+    ReadEventFiles(obj, name);
+}
+
+// objects/NAME/EVENT.txt: the code of one event, named in words
+// (step.txt, collision_obj_wall.txt, keypress_vk_space.txt).
+void Reader::ReadEventFiles(CObject& obj, const std::string& name) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(dir_ / kKinds[kObject].folder / name, ec))
+        if (f.is_regular_file() && f.path().extension() == ".txt") files.push_back(f.path());
+    std::sort(files.begin(), files.end());  // events are made in a stable order
+    for (const fs::path& path : files) {
+        const std::string rel =
+            std::string(kKinds[kObject].folder) + "/" + name + "/" + path.filename().string();
+        REventWord w = SplitEventWord(path.stem().string());
+        int number = w.type < 0 ? -1 : EventNumber(w.type, w.rest);
+        if (number < 0) {
+            Problem(
+                rel,
+                "\"" + path.stem().string() +
+                    "\" names no event (create, step_end, alarm_0, collision_OBJECT, keypress_vk_space ...)");
+            continue;
+        }
+        CEvent* ev = NewEvent(obj, w.type, number, [&](const std::string& text) { Problem(rel, text); });
+        auto bytes = ReadBytes(path);
+        if (!ev || !bytes) continue;
+        AddCodeAction(*ev, std::string(bytes->begin(), bytes->end()));
+        x_.code.push_back({rel, "", ev->e_actions.back().act_argstring[0]});
     }
 }
 
@@ -940,10 +1055,12 @@ void Reader::Run() {
     ReadTable(kScript, g_.scripts, [&](const std::string& name, CScript& s) {
         auto bytes = ReadBytes(dir_ / FileOf(kScript, name));
         if (bytes) s.s_text.assign(bytes->begin(), bytes->end());
+        if (bytes) x_.code.push_back({FileOf(kScript, name), "", s.s_text});
     });
     each(kFont, g_.fonts, [&](Obj& o, CFont& f, const std::string&) { ReadFont(o, f); });
     each(kTimeLine, g_.timelines, [&](Obj& o, CTimeLine& t, const std::string&) { ReadTimeLine(o, t); });
-    each(kObject, g_.objects, [&](Obj& o, CObject& obj, const std::string&) { ReadObject(o, obj); });
+    each(kObject, g_.objects,
+         [&](Obj& o, CObject& obj, const std::string& name) { ReadObject(o, obj, name); });
     each(kRoom, g_.rooms, [&](Obj& o, CRoom& r, const std::string&) { ReadRoom(o, r); });
     each(kTrigger, g_.triggers,
          [&](Obj& o, CTrigger& t, const std::string& name) { ReadTrigger(o, t, name); });
