@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git file
   clang libclang-rt-14-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
