@@ -22,9 +22,13 @@
 #include "core/Function_Random.h"
 #include "core/Function_Secure.h"
 #include "data/DataNew_Main.h"
+#include "graphics/Graphics_Image_Prep.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Primitive.h"
 #include "graphics/Graphics_Text.h"
+#include "graphics/Graphics_Window.h"
+#include "library/Function_Directory.h"
+#include "library/Function_Filename.h"
 #include "runtime/Dialog_Splash.h"
 #include "runtime/Event_Run.h"
 #include "runtime/Font_Main.h"
@@ -271,6 +275,76 @@ void A_EndSound(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
 }
 void A_IfSound(RValue& r, CInstance* self, CInstance* other, int, RArgs a) {
     SetBool(r, CallQuestion("sound_isplaying", self, other, {a[0]}));
+}
+
+void A_CDPlay(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    CallBuiltIn("cd_play", self, other, {a[0], a[1]});
+}
+template <const char* Name>
+void A_CDCall(RValue&, CInstance* self, CInstance* other, int, RArgs) {
+    CallBuiltIn(Name, self, other, {});
+}
+template <const char* Name>
+void A_CDQuestion(RValue& r, CInstance* self, CInstance* other, int, RArgs) {
+    SetBool(r, CallQuestion(Name, self, other, {}));
+}
+constexpr char kCDStop[] = "cd_stop";
+constexpr char kCDPause[] = "cd_pause";
+constexpr char kCDResume[] = "cd_resume";
+constexpr char kCDPresent[] = "cd_present";
+constexpr char kCDPlaying[] = "cd_playing";
+
+//---- Replacing resources -----------------------------------------------------------------
+// The resource and the file must both exist; the message otherwise.
+bool CanReplace(const char* exists, const RValue& ind, const RValue& fname) {
+    if (!CallQuestion(exists, nullptr, nullptr, {ind})) {
+        RuntimeError("Trying to replace non-existing resource.", false);
+        return false;
+    }
+    if (!fname.IsString() || !FileExists(MapGamePath(fname.str))) {
+        RuntimeError("File does not exist.", false);
+        return false;
+    }
+    return true;
+}
+// A sprite file replaces it whole; an image is cut into the frames, keeping the origin.
+void A_ReplaceSprite(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    if (!CanReplace("sprite_exists", a[0], a[1])) return;
+    if (File_Has_Extension(a[1].str, ".qxspr")) {
+        CallBuiltIn("sprite_replace_sprite", self, other, {a[0], a[1]});
+        return;
+    }
+    const RValue xorig = CallBuiltIn("sprite_get_xoffset", self, other, {a[0]});
+    const RValue yorig = CallBuiltIn("sprite_get_yoffset", self, other, {a[0]});
+    CallBuiltIn("sprite_replace", self, other, {a[0], a[1], a[2], RValue(0.0), RValue(0.0), xorig, yorig});
+}
+void A_ReplaceSound(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    if (!CanReplace("sound_exists", a[0], a[1])) return;
+    const RValue kind = CallBuiltIn("sound_get_kind", self, other, {a[0]});
+    const RValue preload = CallBuiltIn("sound_get_preload", self, other, {a[0]});
+    CallBuiltIn("sound_replace", self, other, {a[0], a[1], kind, preload});
+}
+void A_ReplaceBackground(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    if (!CanReplace("background_exists", a[0], a[1])) return;
+    if (File_Has_Extension(a[1].str, ".qxbck"))
+        CallBuiltIn("background_replace_background", self, other, {a[0], a[1]});
+    else
+        CallBuiltIn("background_replace", self, other, {a[0], a[1], RValue(0.0), RValue(0.0)});
+}
+
+//---- Window and screen -------------------------------------------------------------------
+void A_SetCursor(RValue&, CInstance*, CInstance*, int, RArgs a) {
+    Room_Caption().cursor_sprite = Round(a[0]);
+    GameData().settings.opt_showcursor = a[1].val >= 0.5;
+    Window_Game_Start_Cursor(GameData().settings.opt_showcursor);
+}
+// 1 windowed, 2 full screen, anything else switches.
+void A_Fullscreen(RValue&, CInstance*, CInstance*, int, RArgs a) {
+    const int32_t mode = Round(a[0]);
+    window_set_fullscreen(mode == 1 ? false : mode == 2 ? true : !window_get_fullscreen());
+}
+void A_Snapshot(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
+    CallBuiltIn("screen_save", self, other, {a[0]});
 }
 
 //---- Rooms and game ----------------------------------------------------------------------
@@ -676,7 +750,9 @@ void RegisterActionFunctions() {
         {"action_restart_game", A_RestartGame, 0},
         {"action_save_game", A_SaveGame, 1},
         {"action_load_game", A_LoadGame, 1},
-        // action_replace_sprite, _sound, _background: not in yet.
+        {"action_replace_sprite", A_ReplaceSprite, 3},
+        {"action_replace_sound", A_ReplaceSound, 2},
+        {"action_replace_background", A_ReplaceBackground, 2},
         {"action_if_empty", A_IfEmpty, 3},
         {"action_if_collision", A_IfCollision, 3},
         {"action_if", A_If, 1},
@@ -717,7 +793,13 @@ void RegisterActionFunctions() {
         {"action_partemit_destroy", Bind<ActionPartEmitDestroy>, 1},
         {"action_partemit_burst", Bind<ActionPartEmitBurst>, 3},
         {"action_partemit_stream", Bind<ActionPartEmitStream>, 3},
-        // The CD actions: not in yet; action_set_cursor neither.
+        {"action_cd_play", A_CDPlay, 2},
+        {"action_cd_stop", A_CDCall<kCDStop>, 0},
+        {"action_cd_pause", A_CDCall<kCDPause>, 0},
+        {"action_cd_resume", A_CDCall<kCDResume>, 0},
+        {"action_cd_present", A_CDQuestion<kCDPresent>, 0},
+        {"action_cd_playing", A_CDQuestion<kCDPlaying>, 0},
+        {"action_set_cursor", A_SetCursor, 2},
         {"action_webpage", A_Webpage, 1},
         {"action_draw_sprite", A_DrawSprite, 4},
         {"action_draw_background", A_DrawBackground, 4},
@@ -732,7 +814,8 @@ void RegisterActionFunctions() {
         {"action_draw_arrow", A_DrawArrow, 5},
         {"action_color", A_Color, 1},
         {"action_font", A_Font, 2},
-        // action_fullscreen, action_snapshot: not in yet.
+        {"action_fullscreen", A_Fullscreen, 1},
+        {"action_snapshot", A_Snapshot, 1},
         {"action_effect", A_Effect, 6},
         // Obsolete names that do nothing.
         {"action_path_old", A_Nothing, 3},

@@ -117,6 +117,12 @@ TEST_F(ActionTest, ActionsChangeTheirInstanceAbsoluteAndRelative) {
         {"", Act("action_potential_step", {"30", "20", "5", "1"}), "log(x, y, direction)", "15 20 0"},
         {"", Act("action_save_game", {"'action_save.sav'"}),
          "log(file_exists('action_save.sav')); file_delete('action_save.sav')", "1"},
+        // Replacing: the resource is looked for before the file, and each has its message.
+        {"", Act("action_replace_sprite", {"4", "'missing.png'", "1"}), "",
+         "error: ERROR in|action number 2|of Create Event|for object a:||Trying to replace non-existing "
+         "resource."},
+        {"b = background_create_color(4, 4, c_red)", Act("action_replace_background", {"b", "'missing.png'"}),
+         "", "error: ERROR in|action number 2|of Create Event|for object a:||File does not exist."},
     });
 }
 
@@ -146,6 +152,7 @@ TEST_F(ActionTest, QuestionsWithAndWithoutNot) {
         q("", "action_if_collision", {"0", "0", "1"}, false, "no"),
         q("", "action_if_previous_room", {}, false, "no"),
         q("", "action_if_next_room", {}, true, "yes"),
+        q("", "action_cd_present", {}, true, "yes"),
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         if (i > 0) {
