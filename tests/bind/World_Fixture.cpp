@@ -1,5 +1,7 @@
 #include "World_Fixture.h"
 
+#include "Script_TestSupport.h"
+
 #include "bind/Function_Register.h"
 #include "core/Code_Settings.h"
 #include "data/DataNew_Main.h"
@@ -40,9 +42,7 @@ void RegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterBuiltinVariables();
-    RegisterAllFunctions();
-    RegisterBuiltinConstants();
+    scripttest::RegisterTables();
     AddFunctions({{"log", F_Log, ARGS_ANY}});
 }
 }  // namespace
