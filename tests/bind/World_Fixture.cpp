@@ -6,6 +6,7 @@
 #include "core/Code_Settings.h"
 #include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "runtime/TimeLine_Run.h"
@@ -61,6 +62,7 @@ void WorldTest::SetUp() {
     RunState().throttled = false;
     GameState() = RGameState();
     g_RoomChangeCode = ROOM_CHANGE_NONE;
+    Room_Caption() = RCaptionState();  // earlier tests may call the caption built-ins
     ScriptSettings() = RScriptSettings();
     ResetErrorReporting();
     ClearCodeError();
