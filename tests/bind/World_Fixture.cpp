@@ -58,6 +58,8 @@ void WorldTest::SetUp() {
     GameData() = RGameData();
     Instances::SetParentFunc(nullptr);
     FreeLiveRooms();
+    Instances::Clear();
+    Instances::LastInstanceId() = 100000;
     RunState() = RRunState();
     RunState().throttled = false;
     GameState() = RGameState();
