@@ -129,6 +129,20 @@ void CInstance::SetVSpeed(double v) {
     ComputeSpeedFromComponents();
 }
 
+void CInstance::SetHeading(double h, double v, double speed) {
+    bool turned = false;
+    if (h != i_hspeed) {
+        i_hspeed = h;
+        turned = true;
+    }
+    if (v != i_vspeed) {
+        i_vspeed = v;
+        turned = true;
+    }
+    if (turned) ComputeSpeedFromComponents();
+    SetSpeed(speed);
+}
+
 // Not-a-number fails the >= test and becomes 0.
 static double ClampPathPosition(double v) {
     return v >= 0 ? std::min(v, 1.0) : 0.0;

@@ -74,6 +74,10 @@ class CInstance {
     void SetSpeed(double v);
     void SetHSpeed(double v);
     void SetVSpeed(double v);
+    // Setting hspeed, vspeed and then speed in turn, with the direction and the
+    // components each computed once: the motion turns along (h, v) (the direction
+    // stays when neither component changes) and takes `speed` along it.
+    void SetHeading(double h, double v, double speed);
     void SetPathPosition(double v);
     void SetPathPositionPrevious(double v);
     void SetPosition(double x, double y);

@@ -8,8 +8,9 @@
 //
 // Templates over the instance and list types of Collision_Main.h. The instance
 // type also provides i_direction, i_speed, i_hspeed, i_vspeed, i_xprevious,
-// i_yprevious and the setters SetDirection, SetSpeed, SetHSpeed, SetVSpeed and
-// AddTo_Speed(amount, dir), which keep direction, speed and components in step.
+// i_yprevious and the setters SetDirection, SetSpeed, SetHSpeed, SetVSpeed,
+// SetHeading and AddTo_Speed(amount, dir), which keep direction, speed and
+// components in step.
 #pragma once
 
 #include <algorithm>
@@ -77,9 +78,7 @@ void MotionAdd(I& self, double dir, double speed) {
 // The components first point at the target, then the speed is set along them.
 template <class I>
 void MoveTowardsPoint(I& self, double x, double y, double speed) {
-    self.SetHSpeed(x - self.i_x);
-    self.SetVSpeed(y - self.i_y);
-    self.SetSpeed(speed);
+    self.SetHeading(x - self.i_x, y - self.i_y, speed);
 }
 
 // -----------------------------------------------------------------------------

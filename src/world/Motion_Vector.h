@@ -2,7 +2,9 @@
 // and vertical components; whichever is set, the other follows from it.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
@@ -14,8 +16,47 @@ inline double SnapWhole(double v) {
     return std::fabs(v - r) < 0.0001 ? r : v;
 }
 
+namespace motion_detail {
+// The first direction within [from, to] (both positive) at which `holds` is true, given that it is false
+// before some point of the range and true from there on: a search over the doubles, which order as their
+// bit patterns when positive.
+template <class F>
+double FirstDirectionWhere(double from, double to, F holds) {
+    uint64_t lo = std::bit_cast<uint64_t>(from), hi = std::bit_cast<uint64_t>(to);
+    while (lo < hi) {
+        const uint64_t mid = lo + (hi - lo) / 2;
+        if (holds(std::bit_cast<double>(mid)))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return std::bit_cast<double>(lo);
+}
+
+// Where, within 0 <= direction < 360, the cosine and the sine of the direction turn negative, exactly as
+// the library computes them: [cosFrom, cosTo) and [sinFrom, 360). Found once.
+struct RTurnPoints {
+    double cosFrom, cosTo, sinFrom;
+};
+inline const RTurnPoints& TurnPoints() {
+    static const RTurnPoints t{
+        FirstDirectionWhere(89, 91, [](double d) { return std::cos(d * kDegToRad) < 0; }),
+        FirstDirectionWhere(269, 271, [](double d) { return !(std::cos(d * kDegToRad) < 0); }),
+        FirstDirectionWhere(179, 181, [](double d) { return std::sin(d * kDegToRad) < 0; })};
+    return t;
+}
+}  // namespace motion_detail
+
 // The components of `speed` along `direction` (degrees counter-clockwise; y grows downwards).
 inline void ComponentsFromSpeed(double direction, double speed, double& hspeed, double& vspeed) {
+    if (speed == 0 && direction >= 0 && direction < 360) {
+        // A stop (every step of a path ends in one): only the signs of the two zeros depend on the
+        // direction, the same signs as the products below give, found without the trigonometry.
+        const motion_detail::RTurnPoints& t = motion_detail::TurnPoints();
+        hspeed = (direction >= t.cosFrom && direction < t.cosTo ? -1.0 : 1.0) * speed;
+        vspeed = (direction >= t.sinFrom ? 1.0 : -1.0) * speed;
+        return;
+    }
     hspeed = SnapWhole(std::cos(direction * kDegToRad) * speed);
     vspeed = SnapWhole(-std::sin(direction * kDegToRad) * speed);
 }

@@ -366,9 +366,7 @@ bool AdaptPath(CInstance& inst) {
     PathOffset(*p, inst, inst.i_pathposition, dx, dy);
     const double nx = dx + inst.i_pathxstart;
     const double ny = dy + inst.i_pathystart;
-    inst.SetHSpeed(nx - inst.i_x);
-    inst.SetVSpeed(ny - inst.i_y);
-    inst.SetSpeed(0);
+    inst.SetHeading(nx - inst.i_x, ny - inst.i_y, 0);
     inst.SetPosition(nx, ny);
     return end;
 }

@@ -68,7 +68,8 @@ TEST(FunctionRegistration, FollowsTheSystemsOrder) {
     scripttest::Reset();
     auto listed = ListedFunctions();
     ASSERT_GT(listed.size(), 1000u);
-    const std::set<std::string> testOnly = {"out", "create", "destroy", "error", "two"};
+    // The test built-ins of the script support and the world fixture's log.
+    const std::set<std::string> testOnly = {"out", "create", "destroy", "error", "two", "log"};
     int lastRow = -1, checked = 0;
     for (int32_t id = 0; id < FunctionCount(); ++id) {
         const RFunction& f = FunctionRow(id);

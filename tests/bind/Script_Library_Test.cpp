@@ -42,6 +42,7 @@ struct RCase {
 class Library : public testing::Test {
   protected:
     void SetUp() override {
+        CloseAll();  // what earlier tests of this program left open
         oldDir = fs::current_path();
         std::string pattern = (fs::temp_directory_path() / "zandor_library_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -55,9 +56,7 @@ class Library : public testing::Test {
         SetFileSecureMode(false);
     }
     void TearDown() override {
-        FileCloseAll();
-        IniClose();
-        FileFindClose();
+        CloseAll();
         RegistryReset();
         SetFileSecureMode(false);
         if (oldConfig)
@@ -67,6 +66,11 @@ class Library : public testing::Test {
         fs::current_path(oldDir);
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+    static void CloseAll() {
+        FileCloseAll();
+        IniClose();
+        FileFindClose();
     }
     void RunCases(std::initializer_list<RCase> cases) {
         for (const RCase& c : cases) EXPECT_EQ(RunCode(c.code), c.expect) << c.code;

@@ -47,24 +47,26 @@ std::map<int, int>& Parents() {
     return p;
 }
 
-void Reset() {
+void RegisterTables() {
     static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterBuiltinVariables();
-        RegisterBuiltinConstants();
-        RegisterAllFunctions();
-        AddFunctions({
-            {"out", F_Out, ARGS_ANY},
-            {"create", F_Create, 1},
-            {"destroy", F_Destroy, 0},
-            {"error", F_Error, 1},
-            {"two",
-             [](RValue& r, CInstance*, CInstance*, int, const RValue* a) { r.SetReal(a[0].val + a[1].val); },
-             2},
-        });
-        Instances::SetParentFunc(Parent);
-    }
+    if (registered) return;
+    registered = true;
+    RegisterBuiltinVariables();
+    RegisterBuiltinConstants();
+    RegisterAllFunctions();
+    AddFunctions({
+        {"out", F_Out, ARGS_ANY},
+        {"create", F_Create, 1},
+        {"destroy", F_Destroy, 0},
+        {"error", F_Error, 1},
+        {"two",
+         [](RValue& r, CInstance*, CInstance*, int, const RValue* a) { r.SetReal(a[0].val + a[1].val); }, 2},
+    });
+}
+
+void Reset() {
+    RegisterTables();
+    Instances::SetParentFunc(Parent);
     Instances::Clear();
     Instances::LastInstanceId() = 100000;
     Parents().clear();

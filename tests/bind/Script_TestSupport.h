@@ -22,6 +22,10 @@ namespace scripttest {
 std::vector<std::string>& Output();
 // Object parents for `with` over an object index (child -> parent).
 std::map<int, int>& Parents();
+// Registers the built-in variables, constants and functions and the test
+// built-ins, once per process: every fixture of this program goes through here,
+// so no table gets a second copy of its rows.
+void RegisterTables();
 // Registers everything once; then resets instances, globals, scripts, settings,
 // errors and the output.
 void Reset();

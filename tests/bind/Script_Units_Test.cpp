@@ -273,6 +273,9 @@ TEST(Constants, UserConstants) {
     static std::vector<std::string>* s_msgs;
     s_msgs = &messages;
     SetMessageHandler([](const std::string& t) { s_msgs->push_back(t); });
+    struct RDefaultHandlerAfter {  // the handler points at this test's list
+        ~RDefaultHandlerAfter() { SetMessageHandler(nullptr); }
+    } restore;
     EXPECT_TRUE(DefineUserConstant("  k_one ", "1"));
     EXPECT_TRUE(DefineUserConstant("k_two", "k_one + 1"));
     EXPECT_TRUE(DefineUserConstant("k_one", "10"));  // the later definition wins

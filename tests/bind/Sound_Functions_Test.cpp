@@ -29,12 +29,10 @@ bool IgnoreErrors(const std::string&, bool) {
 class SoundFunctionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const bool registered = [] {
-            RegisterSoundResourceFunctions();
-            RegisterSoundFunctions();
-            return true;
-        }();
-        (void)registered;
+        // A device an earlier test of this program opened is not the loopback device, and a fatal
+        // error it ended in would silence the messages checked here.
+        Snd_Close();
+        ResetErrorReporting();
         Platform_SetHeadless(true);  // the loopback device
         ErrorHooks().showErrorForm = IgnoreErrors;
         SetErrorLast("");

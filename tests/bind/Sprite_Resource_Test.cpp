@@ -26,14 +26,6 @@ class SpriteResourceTest : public HeadlessDevice {
   protected:
     void SetUp() override {
         HeadlessDevice::SetUp();
-        static const bool registered = [] {
-            RegisterSpriteTextureFunctions();
-            RegisterSpriteDrawFunctions();
-            RegisterSpriteFunctions();
-            RegisterSurfaceFunctions();
-            return true;
-        }();
-        (void)registered;
         // An earlier test may have ended in a fatal error, which silences the later ones.
         ResetErrorReporting();
         ErrorHooks().showErrorForm = IgnoreErrors;

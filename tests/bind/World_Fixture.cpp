@@ -1,9 +1,12 @@
 #include "World_Fixture.h"
 
+#include "Script_TestSupport.h"
+
 #include "bind/Function_Register.h"
 #include "core/Code_Settings.h"
 #include "data/DataNew_Main.h"
 #include "runtime/Event_Run.h"
+#include "runtime/Room_Draw.h"
 #include "runtime/Room_Main.h"
 #include "runtime/Run_Main.h"
 #include "runtime/TimeLine_Run.h"
@@ -40,9 +43,7 @@ void RegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterBuiltinVariables();
-    RegisterAllFunctions();
-    RegisterBuiltinConstants();
+    scripttest::RegisterTables();
     AddFunctions({{"log", F_Log, ARGS_ANY}});
 }
 }  // namespace
@@ -57,10 +58,13 @@ void WorldTest::SetUp() {
     GameData() = RGameData();
     Instances::SetParentFunc(nullptr);
     FreeLiveRooms();
+    Instances::Clear();
+    Instances::LastInstanceId() = 100000;
     RunState() = RRunState();
     RunState().throttled = false;
     GameState() = RGameState();
     g_RoomChangeCode = ROOM_CHANGE_NONE;
+    Room_Caption() = RCaptionState();  // earlier tests may call the caption built-ins
     ScriptSettings() = RScriptSettings();
     ResetErrorReporting();
     ClearCodeError();

@@ -57,6 +57,12 @@ struct TestInstance {
         i_vspeed = v;
         FromComponents();
     }
+    void SetHeading(double h, double v, double speed) {
+        i_hspeed = h;
+        i_vspeed = v;
+        FromComponents();
+        SetSpeed(speed);
+    }
     void AddTo_Speed(double amount, double dir) {
         i_hspeed += std::cos(dir * kDegToRad) * amount;
         i_vspeed -= std::sin(dir * kDegToRad) * amount;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Collision_Fixture.h"
 #include "world/Motion_Main.h"
@@ -32,6 +33,32 @@ TEST_F(MotionTest, MotionSettersKeepComponentsInStep) {
     MoveTowardsPoint(me, 10, 40, 3);
     EXPECT_EQ(me.i_direction, 270);
     EXPECT_EQ(me.i_vspeed, 3);
+}
+
+// A stop skips the trigonometry: the zeros must still carry the signs of cos and -sin times the speed,
+// most of all at the directions where those turn (checked a few doubles either side).
+TEST(MotionVector, StopKeepsTheSignsOfTheComponents) {
+    std::vector<double> directions;
+    for (double d = 0; d < 360; d += 0.37) directions.push_back(d);
+    for (double turn : {0.0, 90.0, 180.0, 270.0, 360.0}) {
+        double below = turn, above = turn;
+        for (int k = 0; k < 4; ++k) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 400.0);
+            directions.insert(directions.end(), {below, above});
+        }
+        directions.push_back(turn);
+    }
+    for (double d : directions) {
+        if (d < 0 || d >= 360) continue;
+        for (double zero : {0.0, -0.0}) {
+            double h = 1, v = 1;
+            ComponentsFromSpeed(d, zero, h, v);
+            EXPECT_EQ(h, 0);
+            EXPECT_EQ(std::signbit(h), std::signbit(std::cos(d * kDegToRad) * zero)) << d;
+            EXPECT_EQ(std::signbit(v), std::signbit(-std::sin(d * kDegToRad) * zero)) << d;
+        }
+    }
 }
 
 TEST_F(MotionTest, ContactAndOutside) {
