@@ -1,0 +1,506 @@
+#include "Pack_Unpack.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_set>
+
+#include "Pack_Png.h"
+#include "core/Support_Stream.h"
+#include "data/DataNew_Main.h"
+#include "data/Event_Names.h"
+#include "data/Runner_Container.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// A resource name as a file name: no separators, no control characters, never
+// "." or "..", at most 200 bytes, unique within its kind.
+std::string SafeName(const std::string& name, std::unordered_set<std::string>& used) {
+    std::string s;
+    for (char c : name.substr(0, 200)) s += (c == '/' || c == '\\' || uint8_t(c) < 0x20) ? '_' : c;
+    if (s.empty() || s == "." || s == "..") s = "unnamed";
+    std::string unique = s;
+    for (int i = 2; !used.insert(unique).second; ++i) unique = s + "_" + std::to_string(i);
+    return unique;
+}
+
+template <class T>
+std::vector<std::string> SafeNames(const CResourceTable<T>& table) {
+    std::unordered_set<std::string> used;
+    std::vector<std::string> out;
+    for (int i = 0; i < table.Count(); ++i)
+        out.push_back(table.Exists(i) ? SafeName(table.names[i], used) : "");
+    return out;
+}
+
+class Unpacker {
+  public:
+    Unpacker(const RGameData& g, fs::path dir) : g_(g), dir_(std::move(dir)) {}
+    bool Run(std::string& error);
+
+  private:
+    void Put(const fs::path& rel, const void* data, size_t size);
+    void Put(const fs::path& rel, const std::string& text) { Put(rel, text.data(), text.size()); }
+    void PutJson(const fs::path& rel, const json& j) { Put(rel, j.dump(2) + "\n"); }
+    void PutPng(const fs::path& rel, const TBitmap32& bmp);
+    json Ref(const std::vector<std::string>& names, int id) const;
+    json Actions(const CEvent& ev) const;
+    json Game();
+    void Sprite(const std::string& name, const CSprite& s);
+    void Sound(const std::string& name, const CSound& s);
+    void Object(const std::string& name, const CObject& o);
+    json Room(const CRoom& r) const;
+
+    const RGameData& g_;
+    fs::path dir_;
+    std::string error_;
+    std::vector<std::string> sprites_, sounds_, backgrounds_, paths_, scripts_, timelines_, objects_, rooms_;
+};
+
+void Unpacker::Put(const fs::path& rel, const void* data, size_t size) {
+    if (!error_.empty()) return;
+    std::error_code ec;
+    fs::create_directories((dir_ / rel).parent_path(), ec);
+    std::ofstream out(dir_ / rel, std::ios::binary);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    if (!out.flush()) error_ = "cannot write " + (dir_ / rel).string();
+}
+
+void Unpacker::PutPng(const fs::path& rel, const TBitmap32& bmp) {
+    if (!error_.empty()) return;
+    std::error_code ec;
+    fs::create_directories((dir_ / rel).parent_path(), ec);
+    if (!WritePng((dir_ / rel).string(), bmp)) error_ = "cannot write " + (dir_ / rel).string();
+}
+
+json Unpacker::Ref(const std::vector<std::string>& names, int id) const {
+    if (id < 0) return nullptr;
+    if (size_t(id) < names.size() && !names[size_t(id)].empty()) return names[size_t(id)];
+    return id;
+}
+
+// The action written the way the packer builds a plain code action.
+bool IsPlainCode(const CAction& a) {
+    CAction plain;
+    plain.act_kind = 7;
+    plain.act_id = 603;
+    plain.act_exetype = 2;
+    plain.act_useapplyto = true;
+    plain.act_argumentcount = 1;
+    plain.act_argkinds = 1;
+    plain.act_argtype[0] = 1;
+    plain.act_argtexts = 1;
+    plain.act_argstring[0] = a.act_argstring[0];
+    plain.act_functionid = a.act_functionid;
+    return plain == a;
+}
+
+json Unpacker::Actions(const CEvent& ev) const {
+    json list = json::array();
+    for (const CAction& a : ev.e_actions) {
+        if (IsPlainCode(a)) {
+            list.push_back({{"code", a.act_argstring[0]}});
+            continue;
+        }
+        json j;
+        if (!a.act_funcname.empty()) j["function"] = a.act_funcname;
+        j["kind"] = a.act_kind;
+        j["libid"] = a.act_libid;
+        j["id"] = a.act_id;
+        j["exetype"] = a.act_exetype;
+        if (!a.act_codestring.empty()) j["codestring"] = a.act_codestring;
+        j["who"] = a.act_who == -1   ? json("self")
+                   : a.act_who == -2 ? json("other")
+                                     : Ref(objects_, a.act_who);
+        j["relative"] = a.act_relative;
+        j["use_relative"] = a.act_userelative;
+        j["question"] = a.act_isquestion;
+        j["not"] = a.act_isnot;
+        j["use_apply_to"] = a.act_useapplyto;
+        j["argcount"] = a.act_argumentcount;
+        const int texts = std::clamp(a.act_argtexts, 0, CAction::kMaxArguments);
+        const int kinds = std::clamp(a.act_argkinds, 0, CAction::kMaxArguments);
+        j["args"] = std::vector<std::string>(a.act_argstring.begin(), a.act_argstring.begin() + texts);
+        j["argtypes"] = std::vector<int32_t>(a.act_argtype.begin(), a.act_argtype.begin() + kinds);
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
+// The mask settings are not stored, only the masks: the first setting that
+// gives the same masks from the frames is written.
+json MaskOf(const CSprite& s) {
+    if (s.i_mask.empty() || s.i_bitmap.empty()) return json::object();
+    const TRect stored = s.i_mask[0].i_bbox;
+    for (int mode = 0; mode <= 2; ++mode) {
+        for (int kind = 0; kind <= 3; ++kind) {
+            const TRect box = mode == 2 ? stored : TRect{};
+            std::vector<TMask> masks;
+            if (s.i_sepmasks) {
+                for (const auto& bmp : s.i_bitmap)
+                    masks.push_back(TMask::Create(bmp.get(), 0, kind, box, mode));
+            } else {
+                masks.push_back(TMask::Create(s.i_bitmap[0].get(), 0, kind, box, mode));
+                for (size_t i = 1; i < s.i_bitmap.size(); ++i)
+                    masks[0].Merge(s.i_bitmap[i].get(), mode, 0, kind, box);
+            }
+            if (masks != s.i_mask) continue;
+            json m = {{"kind", kind}, {"bbox_mode", mode}};
+            if (mode == 2) m["bbox"] = {box.Left, box.Top, box.Right, box.Bottom};
+            return m;
+        }
+    }
+    return json::object();  // no setting found: the packer computes the default mask
+}
+
+void Unpacker::Sprite(const std::string& name, const CSprite& s) {
+    json j = {{"version", s.i_version}, {"xorig", s.i_xorig}, {"yorig", s.i_yorig}};
+    json frames = json::array();
+    for (size_t i = 0; i < s.i_bitmap.size(); ++i) {
+        std::string file = name + "_" + std::to_string(i) + ".png";
+        if (s.i_bitmap[i]) PutPng(fs::path("sprites") / file, *s.i_bitmap[i]);
+        frames.push_back(file);
+    }
+    j["frames"] = frames;
+    j["separate_masks"] = s.i_sepmasks;
+    j["mask"] = MaskOf(s);
+    PutJson(fs::path("sprites") / (name + ".json"), j);
+}
+
+// The stored extension when it is a plain one, else a neutral one.
+std::string SafeExtension(const std::string& ext) {
+    bool plain = ext.size() >= 2 && ext.size() <= 10 && ext[0] == '.' &&
+                 std::all_of(ext.begin() + 1, ext.end(), [](char c) { return std::isalnum(uint8_t(c)); });
+    return plain ? ext : ".bin";
+}
+
+void Unpacker::Sound(const std::string& name, const CSound& s) {
+    json j = {{"kind", s.s_kind}};
+    if (!s.s_sound.empty()) {
+        std::string file = name + SafeExtension(s.s_extension);
+        Put(fs::path("sounds") / file, s.s_sound.data(), s.s_sound.size());
+        j["file"] = file;
+    }
+    j["extension"] = s.s_extension;
+    j["origname"] = s.s_origname;
+    j["effects"] = s.s_effects;
+    j["volume"] = s.s_volume;
+    j["pan"] = s.s_pan;
+    j["preload"] = s.s_preload;
+    PutJson(fs::path("sounds") / (name + ".json"), j);
+}
+
+// An event whose only action is plain code goes to a text file beside the object.
+void Unpacker::Object(const std::string& name, const CObject& o) {
+    json j = {{"sprite", Ref(sprites_, o.o_spriteindex)},
+              {"mask", Ref(sprites_, o.o_mask)},
+              {"parent", Ref(objects_, o.o_parent)},
+              {"solid", o.o_solid},
+              {"visible", o.o_visible},
+              {"depth", o.o_depth},
+              {"persistent", o.o_persistent}};
+    json events = json::array();
+    for (int type = 0; type < CObject::kEventTypes; ++type) {
+        for (const auto& ev : o.o_events[size_t(type)]) {
+            if (!ev) continue;
+            const json other = type == 4 ? Ref(objects_, ev->e_number) : json();
+            const bool named = type != 4 || other.is_string();
+            if (named && ev->e_actions.size() == 1 && IsPlainCode(ev->e_actions[0])) {
+                std::string word = EventWord(type, ev->e_number, type == 4 ? other.get<std::string>() : "");
+                Put(fs::path("objects") / name / (word + ".txt"), ev->e_actions[0].act_argstring[0]);
+                continue;
+            }
+            events.push_back({{"type", type},
+                              {"number", type == 4 ? other : json(ev->e_number)},
+                              {"actions", Actions(*ev)}});
+        }
+    }
+    if (!events.empty()) j["events"] = events;
+    PutJson(fs::path("objects") / (name + ".json"), j);
+}
+
+// Positions are whole numbers in the folder; a fraction is kept as it is.
+json Num(double v) {
+    return v == double(int32_t(v)) ? json(int32_t(v)) : json(v);
+}
+
+json Unpacker::Room(const CRoom& r) const {
+    json j = {{"version", r.r_version},
+              {"caption", r.r_caption},
+              {"width", r.r_width},
+              {"height", r.r_height},
+              {"speed", r.r_speed},
+              {"persistent", r.r_persistent},
+              {"color", r.r_color},
+              {"show_color", r.r_showcolor},
+              {"clear_view_background", r.r_clearViewBackground},
+              {"code", r.r_code},
+              {"enable_views", r.r_enableviews}};
+    json layers = json::array();
+    for (const CBack& b : r.r_background) {
+        layers.push_back({{"visible", b.visible},
+                          {"foreground", b.foreground},
+                          {"background", Ref(backgrounds_, b.index)},
+                          {"x", Num(b.x)},
+                          {"y", Num(b.y)},
+                          {"htiled", b.htiled},
+                          {"vtiled", b.vtiled},
+                          {"hspeed", Num(b.hspeed)},
+                          {"vspeed", Num(b.vspeed)},
+                          {"stretch", b.stretch}});
+    }
+    j["backgrounds"] = layers;
+    json views = json::array();
+    for (const CView& v : r.r_view) {
+        views.push_back({{"visible", v.visible},
+                         {"xview", v.xview},
+                         {"yview", v.yview},
+                         {"wview", v.wview},
+                         {"hview", v.hview},
+                         {"xport", v.xport},
+                         {"yport", v.yport},
+                         {"wport", v.wport},
+                         {"hport", v.hport},
+                         {"hborder", v.hborder},
+                         {"vborder", v.vborder},
+                         {"hspeed", v.hspeed},
+                         {"vspeed", v.vspeed},
+                         {"follow", Ref(objects_, v.index)}});
+    }
+    j["views"] = views;
+    json instances = json::array();
+    for (const RRoomInstance& in : r.r_instance) {
+        json i = {{"x", in.x},
+                  {"y", in.y},
+                  {"object", Ref(objects_, in.i_objectindex)},
+                  {"id", in.i_id},
+                  {"code", in.i_initcode}};
+        if (r.r_version >= 810) {
+            i["xscale"] = in.i_imagescalex;
+            i["yscale"] = in.i_imagescaley;
+            i["blend"] = in.i_imageblend;
+            i["alpha"] = in.i_imagealpha;
+        }
+        if (r.r_version >= 811) i["angle"] = in.i_imageangle;
+        instances.push_back(std::move(i));
+    }
+    j["instances"] = instances;
+    json tiles = json::array();
+    for (const RTile& t : r.r_tile) {
+        json o = {{"x", Num(t.x)},
+                  {"y", Num(t.y)},
+                  {"background", Ref(backgrounds_, t.index)},
+                  {"xo", t.xo},
+                  {"yo", t.yo},
+                  {"w", t.w},
+                  {"h", t.h},
+                  {"depth", Num(t.depth)},
+                  {"id", t.id}};
+        if (r.r_version >= 810) {
+            o["xscale"] = t.xscale;
+            o["yscale"] = t.yscale;
+            o["blend"] = t.blend;
+            o["alpha"] = t.alpha;
+        }
+        tiles.push_back(std::move(o));
+    }
+    j["tiles"] = tiles;
+    return j;
+}
+
+json Unpacker::Game() {
+    const RGameSettings& st = g_.settings;
+    json s = {{"version", st.version}};
+    const std::pair<const char*, bool> bools[] = {
+        {"fullscreen", st.opt_fullscreen},
+        {"interpolate", st.opt_interpolate},
+        {"noborder", st.opt_noborder},
+        {"showcursor", st.opt_showcursor},
+        {"sizeable", st.opt_sizeable},
+        {"stayontop", st.opt_stayontop},
+        {"changeresolution", st.opt_changeresolution},
+        {"nobuttons", st.opt_nobuttons},
+        {"noscreensaver", st.opt_noscreensaver},
+        {"keyF4", st.opt_keyF4},
+        {"keyF1", st.opt_keyF1},
+        {"keyEsc", st.opt_keyEsc},
+        {"keyF5F6", st.opt_keyF5F6},
+        {"keyF9", st.opt_keyF9},
+        {"closeasesc", st.opt_closeasesc},
+        {"freezeonfocus", st.opt_freezeonfocus},
+        {"showprogressbar", st.opt_showprogressbar},
+        {"loadtransparent", st.opt_loadtransparent},
+        {"scalebar", st.opt_scalebar},
+        {"displayerrors", st.opt_displayerrors},
+        {"logerrors", st.opt_logerrors},
+        {"abortonerror", st.opt_abortonerror},
+    };
+    for (const auto& [key, value] : bools) s[key] = value;
+    if (st.version >= RGameSettings::kCreateEventFirstVersion)
+        s["createeventfirst"] = st.opt_createeventfirst;
+    const std::pair<const char*, int32_t> ints[] = {
+        {"scaling", st.opt_scaling},       {"windowcolor", st.opt_windowcolor},
+        {"colordepth", st.opt_colordepth}, {"resolution", st.opt_resolution},
+        {"frequency", st.opt_frequency},   {"graphicsflags", st.opt_graphicsflags},
+        {"priority", st.opt_priority},     {"loadalpha", st.opt_loadalpha},
+        {"flags", st.opt_flags},
+    };
+    for (const auto& [key, value] : ints) s[key] = value;
+    const std::pair<const char*, const TBitmap32*> images[] = {{"barback", st.opt_barback.get()},
+                                                               {"barfront", st.opt_barfront.get()},
+                                                               {"loadimage", st.opt_loadimage.get()}};
+    for (const auto& [key, bmp] : images) {
+        if (!bmp) continue;
+        PutPng(std::string(key) + ".png", *bmp);
+        s[key] = std::string(key) + ".png";
+    }
+
+    std::ostringstream guid;
+    for (uint8_t b : g_.guid)
+        guid << std::hex << std::uppercase << std::setw(2) << std::setfill('0') << int(b);
+    json j = {{"game_id", g_.gameId}, {"guid", guid.str()}, {"debug", g_.debugMode}, {"settings", s}};
+    json lists;
+    const std::pair<const char*, const std::vector<std::string>*> kinds[] = {
+        {"sounds", &sounds_},   {"sprites", &sprites_}, {"backgrounds", &backgrounds_},
+        {"paths", &paths_},     {"scripts", &scripts_}, {"timelines", &timelines_},
+        {"objects", &objects_}, {"rooms", &rooms_}};
+    for (const auto& [key, names] : kinds) {
+        json l = json::array();
+        for (const std::string& n : *names) l.push_back(n.empty() ? json() : json(n));
+        lists[key] = l;
+    }
+    j["resources"] = lists;
+    json constants = json::array();
+    for (const auto& [name, value] : g_.constants) constants.push_back({{"name", name}, {"value", value}});
+    j["constants"] = constants;
+    j["library_init_code"] = g_.libInitCode;
+    json order = json::array();
+    for (int32_t id : g_.roomOrder) order.push_back(Ref(rooms_, id));
+    j["room_order"] = order;
+    const RGameInfo& gi = g_.gameInfo;
+    json info = {{"color", gi.color},       {"show_in_window", gi.showInWindow},
+                 {"caption", gi.caption},   {"left", gi.left},
+                 {"top", gi.top},           {"width", gi.width},
+                 {"height", gi.height},     {"border", gi.border},
+                 {"sizeable", gi.sizeable}, {"stay_on_top", gi.stayOnTop},
+                 {"pause", gi.pause}};
+    if (!gi.text.empty()) {
+        Put("information.txt", gi.text.data(), gi.text.size());
+        info["text_file"] = "information.txt";
+    }
+    j["game_information"] = info;
+    j["last_instance_id"] = g_.lastInstanceId;
+    j["last_tile_id"] = g_.lastTileId;
+    return j;
+}
+
+bool Unpacker::Run(std::string& error) {
+    // Kinds the folder writer does not carry yet: refuse rather than lose them.
+    const std::pair<const char*, bool> missing[] = {{"fonts", g_.fonts.Count() > 0},
+                                                    {"triggers", g_.triggers.Count() > 0},
+                                                    {"included files", !g_.datafiles.empty()},
+                                                    {"extension packages", !g_.extensions.empty()}};
+    for (const auto& [what, present] : missing) {
+        if (present) {
+            error = std::string("the game holds ") + what + ", which unpacking cannot write back yet";
+            return false;
+        }
+    }
+    sprites_ = SafeNames(g_.sprites);
+    sounds_ = SafeNames(g_.sounds);
+    backgrounds_ = SafeNames(g_.backgrounds);
+    paths_ = SafeNames(g_.paths);
+    scripts_ = SafeNames(g_.scripts);
+    timelines_ = SafeNames(g_.timelines);
+    objects_ = SafeNames(g_.objects);
+    rooms_ = SafeNames(g_.rooms);
+
+    for (int i = 0; i < g_.sprites.Count(); ++i)
+        if (g_.sprites.Exists(i)) Sprite(sprites_[i], *g_.sprites.Get(i));
+    for (int i = 0; i < g_.sounds.Count(); ++i)
+        if (g_.sounds.Exists(i)) Sound(sounds_[i], *g_.sounds.Get(i));
+    for (int i = 0; i < g_.backgrounds.Count(); ++i) {
+        const CBackground* b = g_.backgrounds.Get(i);
+        if (!b) continue;
+        // The folder always holds an image; an empty background becomes one pixel.
+        PutPng(fs::path("backgrounds") / (backgrounds_[i] + ".png"),
+               b->i_bitmap ? *b->i_bitmap : TBitmap32(1, 1));
+    }
+    for (int i = 0; i < g_.paths.Count(); ++i) {
+        const CPath* p = g_.paths.Get(i);
+        if (!p) continue;
+        json points = json::array();
+        for (const RWayPoint& w : p->i_points) points.push_back({w.x, w.y, w.speed});
+        PutJson(fs::path("paths") / (paths_[i] + ".json"), {{"kind", p->i_kind},
+                                                            {"closed", p->i_closed},
+                                                            {"precision", p->i_precision},
+                                                            {"points", points}});
+    }
+    for (int i = 0; i < g_.scripts.Count(); ++i)
+        if (g_.scripts.Exists(i))
+            Put(fs::path("scripts") / (scripts_[i] + ".txt"), g_.scripts.Get(i)->s_text);
+    for (int i = 0; i < g_.timelines.Count(); ++i) {
+        const CTimeLine* t = g_.timelines.Get(i);
+        if (!t) continue;
+        json moments = json::array();
+        for (size_t m = 0; m < t->s_event.size() && m < t->s_step.size(); ++m)
+            moments.push_back({{"step", t->s_step[m]},
+                               {"actions", t->s_event[m] ? Actions(*t->s_event[m]) : json::array()}});
+        PutJson(fs::path("timelines") / (timelines_[i] + ".json"), {{"moments", moments}});
+    }
+    for (int i = 0; i < g_.objects.Count(); ++i)
+        if (g_.objects.Exists(i)) Object(objects_[i], *g_.objects.Get(i));
+    for (int i = 0; i < g_.rooms.Count(); ++i)
+        if (g_.rooms.Exists(i)) PutJson(fs::path("rooms") / (rooms_[i] + ".json"), Room(*g_.rooms.Get(i)));
+    PutJson("game.json", Game());
+    error = error_;
+    return error_.empty();
+}
+
+}  // namespace
+
+bool UnpackGame(CStream& file, const std::string& dir, std::string& error) {
+    std::error_code ec;
+    if (fs::exists(dir, ec) && (!fs::is_directory(dir, ec) || !fs::is_empty(dir, ec))) {
+        error = dir + " is not an empty folder; unpack into a new or empty one";
+        return false;
+    }
+    RGameData game;
+    try {
+        file.Seek(0);
+        RContainerHeader header;
+        EContainerResult r = OpenContainer(file, header);
+        if (r != EContainerResult::Ok) {
+            error = ContainerMessage(r);
+            return false;
+        }
+        game.debugMode = header.debug;
+        std::string libName;
+        CStream lib;
+        if (!LoadSettings(file, game.settings)) {
+            error = "the game settings cannot be read";
+            return false;
+        }
+        ReadSupportLibrary(file, libName, lib);
+        auto sections = file.ReadStreamE();
+        if (!sections || !LoadSections(*sections, game)) {
+            error = "the resource data cannot be read";
+            return false;
+        }
+    } catch (const EStreamRead&) {
+        error = "the game data is damaged";
+        return false;
+    }
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir;
+        return false;
+    }
+    return Unpacker(game, dir).Run(error);
+}
