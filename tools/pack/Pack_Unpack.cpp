@@ -56,11 +56,15 @@ class Unpacker {
     void Sound(const std::string& name, const CSound& s);
     void Object(const std::string& name, const CObject& o);
     json Room(const CRoom& r) const;
+    void Font(const std::string& name, const CFont& f);
+    std::vector<std::string> DataFiles();
+    std::vector<std::string> Extensions();
 
     const RGameData& g_;
     fs::path dir_;
     std::string error_;
-    std::vector<std::string> sprites_, sounds_, backgrounds_, paths_, scripts_, timelines_, objects_, rooms_;
+    std::vector<std::string> sprites_, sounds_, backgrounds_, paths_, scripts_, fonts_, timelines_, objects_,
+        rooms_, triggers_, included_, extensions_;
 };
 
 void Unpacker::Put(const fs::path& rel, const void* data, size_t size) {
@@ -314,6 +318,101 @@ json Unpacker::Room(const CRoom& r) const {
     return j;
 }
 
+// The sheet's coverage becomes the alpha of a white image.
+void Unpacker::Font(const std::string& name, const CFont& f) {
+    json glyphs = json::object();
+    for (size_t c = 0; c < 256; ++c) {
+        const std::array<int32_t, 6> g = {f.s_x[c], f.s_y[c],     f.s_w[c],
+                                          f.s_h[c], f.s_shift[c], f.s_offset[c]};
+        if (g != std::array<int32_t, 6>{}) glyphs[std::to_string(c)] = g;
+    }
+    json j = {{"name", f.s_name},       {"size", f.s_size},           {"bold", f.s_bold},
+              {"italic", f.s_italic},   {"first", f.s_first},         {"last", f.s_last},
+              {"charset", f.s_charset}, {"antialias", f.s_AntiAlias}, {"glyphs", glyphs}};
+    if (f.s_bw > 0 && f.s_bh > 0 && f.s_bytes.size() == size_t(f.s_bw) * size_t(f.s_bh)) {
+        TBitmap32 sheet(f.s_bw, f.s_bh);
+        for (size_t i = 0; i < f.s_bytes.size(); ++i)
+            sheet.Pixels()[i] = uint32_t(f.s_bytes[i]) << 24 | 0xFFFFFF;
+        PutPng(fs::path("fonts") / (name + ".png"), sheet);
+        j["sheet"] = name + ".png";
+    }
+    PutJson(fs::path("fonts") / (name + ".json"), j);
+}
+
+// Included files carry no resource name: each is named after the file it is
+// exported as.
+std::vector<std::string> Unpacker::DataFiles() {
+    std::unordered_set<std::string> used;
+    std::vector<std::string> names;
+    for (const auto& f : g_.datafiles) {
+        if (!f) continue;
+        const std::string name = SafeName(fs::path(f->s_filename).filename().string(), used);
+        json j = {{"filename", f->s_filename}};
+        if (f->s_exists) {
+            const fs::path file = fs::path("included") / (name + ".data");
+            Put(file, f->s_data.data(), f->s_store ? f->s_data.size() : 0);
+            // Only the size of a file that was not stored is known: a sparse
+            // placeholder of that size keeps it.
+            std::error_code ec;
+            if (!f->s_store && error_.empty())
+                fs::resize_file(dir_ / file, uintmax_t(std::max(f->s_size, 0)), ec);
+            if (ec) error_ = "cannot write " + (dir_ / file).string();
+            j["file"] = name + ".data";
+        }
+        j["origname"] = f->s_origname;
+        j["store"] = f->s_store;
+        j["export"] = f->s_exportaction;
+        j["export_dir"] = f->s_exportdir;
+        j["overwrite"] = f->s_overwrite;
+        j["free"] = f->s_freedata;
+        j["remove"] = f->s_removeend;
+        PutJson(fs::path("included") / (name + ".json"), j);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> Unpacker::Extensions() {
+    std::unordered_set<std::string> used;
+    std::vector<std::string> names;
+    for (const CExtensionPackage& p : g_.extensions) {
+        const std::string name = SafeName(p.s_name, used);
+        json files = json::array();
+        for (size_t i = 0; i < p.s_includes.size(); ++i) {
+            const CExtensionFile& f = p.s_includes[i];
+            json jf = {{"filename", f.s_filename}, {"kind", f.s_kind}};
+            if (f.s_kind != 3 && !f.s_contents.empty()) {
+                std::unordered_set<std::string> none;
+                const std::string source = name + "_" + std::to_string(i) + "_" +
+                                           SafeName(fs::path(f.s_filename).filename().string(), none);
+                Put(fs::path("extensions") / source, f.s_contents.data(), f.s_contents.size());
+                jf["source"] = source;
+            }
+            jf["init"] = f.s_init;
+            jf["final"] = f.s_final;
+            json functions = json::array();
+            for (const CExtensionFunction& x : f.s_functions) {
+                functions.push_back({{"name", x.s_name},
+                                     {"extname", x.s_extname},
+                                     {"kind", x.s_kind},
+                                     {"id", x.s_id},
+                                     {"argcount", x.s_argcount},
+                                     {"argtypes", x.s_argtype},
+                                     {"returntype", x.s_returntype}});
+            }
+            jf["functions"] = functions;
+            json constants = json::array();
+            for (const CExtensionConstant& c : f.s_constants)
+                constants.push_back({{"name", c.s_name}, {"value", c.s_value}});
+            jf["constants"] = constants;
+            files.push_back(std::move(jf));
+        }
+        PutJson(fs::path("extensions") / (name + ".json"), {{"folder", p.s_folder}, {"files", files}});
+        names.push_back(name);
+    }
+    return names;
+}
+
 json Unpacker::Game() {
     const RGameSettings& st = g_.settings;
     json s = {{"version", st.version}};
@@ -367,9 +466,10 @@ json Unpacker::Game() {
     json j = {{"game_id", g_.gameId}, {"guid", guid.str()}, {"debug", g_.debugMode}, {"settings", s}};
     json lists;
     const std::pair<const char*, const std::vector<std::string>*> kinds[] = {
-        {"sounds", &sounds_},   {"sprites", &sprites_}, {"backgrounds", &backgrounds_},
-        {"paths", &paths_},     {"scripts", &scripts_}, {"timelines", &timelines_},
-        {"objects", &objects_}, {"rooms", &rooms_}};
+        {"sounds", &sounds_},     {"sprites", &sprites_},   {"backgrounds", &backgrounds_},
+        {"paths", &paths_},       {"scripts", &scripts_},   {"timelines", &timelines_},
+        {"fonts", &fonts_},       {"objects", &objects_},   {"rooms", &rooms_},
+        {"triggers", &triggers_}, {"included", &included_}, {"extensions", &extensions_}};
     for (const auto& [key, names] : kinds) {
         json l = json::array();
         for (const std::string& n : *names) l.push_back(n.empty() ? json() : json(n));
@@ -401,17 +501,6 @@ json Unpacker::Game() {
 }
 
 bool Unpacker::Run(std::string& error) {
-    // Kinds the folder writer does not carry yet: refuse rather than lose them.
-    const std::pair<const char*, bool> missing[] = {{"fonts", g_.fonts.Count() > 0},
-                                                    {"triggers", g_.triggers.Count() > 0},
-                                                    {"included files", !g_.datafiles.empty()},
-                                                    {"extension packages", !g_.extensions.empty()}};
-    for (const auto& [what, present] : missing) {
-        if (present) {
-            error = std::string("the game holds ") + what + ", which unpacking cannot write back yet";
-            return false;
-        }
-    }
     sprites_ = SafeNames(g_.sprites);
     sounds_ = SafeNames(g_.sounds);
     backgrounds_ = SafeNames(g_.backgrounds);
@@ -420,6 +509,8 @@ bool Unpacker::Run(std::string& error) {
     timelines_ = SafeNames(g_.timelines);
     objects_ = SafeNames(g_.objects);
     rooms_ = SafeNames(g_.rooms);
+    fonts_ = SafeNames(g_.fonts);
+    triggers_ = SafeNames(g_.triggers);
 
     for (int i = 0; i < g_.sprites.Count(); ++i)
         if (g_.sprites.Exists(i)) Sprite(sprites_[i], *g_.sprites.Get(i));
@@ -458,6 +549,16 @@ bool Unpacker::Run(std::string& error) {
         if (g_.objects.Exists(i)) Object(objects_[i], *g_.objects.Get(i));
     for (int i = 0; i < g_.rooms.Count(); ++i)
         if (g_.rooms.Exists(i)) PutJson(fs::path("rooms") / (rooms_[i] + ".json"), Room(*g_.rooms.Get(i)));
+    for (int i = 0; i < g_.fonts.Count(); ++i)
+        if (g_.fonts.Exists(i)) Font(fonts_[i], *g_.fonts.Get(i));
+    for (int i = 0; i < g_.triggers.Count(); ++i) {
+        const CTrigger* t = g_.triggers.Get(i);
+        if (!t) continue;
+        PutJson(fs::path("triggers") / (triggers_[i] + ".json"),
+                {{"condition", t->i_condition}, {"moment", t->i_moment}, {"constant", t->i_constname}});
+    }
+    included_ = DataFiles();
+    extensions_ = Extensions();
     PutJson("game.json", Game());
     error = error_;
     return error_.empty();

@@ -6,7 +6,8 @@
 
 class CStream;
 
-// Reads the game data in `file` (a game file or a runner with a game appended)
+// Reads the game data in `file` (a game file or a runner with a game appended;
+// the stream is decoded in place)
 // and writes the project folder `dir`, which must be missing or empty. Resource
 // names become file names only after sanitising: nothing is written outside
 // `dir`. False with `error` set when the data cannot be read, the folder is not
