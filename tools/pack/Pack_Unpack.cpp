@@ -137,27 +137,47 @@ json Unpacker::Actions(const CEvent& ev) const {
     return list;
 }
 
+// The masks a sprite's frames give with one mask setting.
+std::vector<TMask> MasksOf(const CSprite& s, int tolerance, int kind, TRect box, int mode) {
+    std::vector<TMask> masks;
+    if (s.i_sepmasks) {
+        for (const auto& bmp : s.i_bitmap)
+            masks.push_back(TMask::Create(bmp.get(), tolerance, kind, box, mode));
+    } else {
+        masks.push_back(TMask::Create(s.i_bitmap[0].get(), tolerance, kind, box, mode));
+        for (size_t i = 1; i < s.i_bitmap.size(); ++i)
+            masks[0].Merge(s.i_bitmap[i].get(), mode, tolerance, kind, box);
+    }
+    return masks;
+}
+
 // The mask settings are not stored, only the masks: the first setting that
-// gives the same masks from the frames is written.
+// gives the same masks from the frames is written. Only the alpha values the
+// frames hold make tolerances that differ; small sprites try them all.
 json MaskOf(const CSprite& s) {
-    if (s.i_mask.empty() || s.i_bitmap.empty()) return json::object();
+    if (s.i_mask.empty() || s.i_bitmap.empty() ||
+        std::any_of(s.i_bitmap.begin(), s.i_bitmap.end(), [](const auto& b) { return !b; }))
+        return json::object();
+    std::array<bool, 256> present{};
+    present[0] = true;
+    size_t pixels = 0;
+    for (const auto& bmp : s.i_bitmap) {
+        const size_t n = size_t(bmp->Width()) * size_t(bmp->Height());
+        pixels += n;
+        for (size_t i = 0; i < n; ++i) present[bmp->Pixels()[i] >> 24] = true;
+    }
+    constexpr size_t kSearchPixels = size_t(1) << 20;
     const TRect stored = s.i_mask[0].i_bbox;
-    for (int mode = 0; mode <= 2; ++mode) {
-        for (int kind = 0; kind <= 3; ++kind) {
-            const TRect box = mode == 2 ? stored : TRect{};
-            std::vector<TMask> masks;
-            if (s.i_sepmasks) {
-                for (const auto& bmp : s.i_bitmap)
-                    masks.push_back(TMask::Create(bmp.get(), 0, kind, box, mode));
-            } else {
-                masks.push_back(TMask::Create(s.i_bitmap[0].get(), 0, kind, box, mode));
-                for (size_t i = 1; i < s.i_bitmap.size(); ++i)
-                    masks[0].Merge(s.i_bitmap[i].get(), mode, 0, kind, box);
+    for (int tolerance = 0; tolerance < 255; ++tolerance) {
+        if (!present[size_t(tolerance)] || (tolerance > 0 && pixels > kSearchPixels)) continue;
+        for (int mode = 0; mode <= 2; ++mode) {
+            for (int kind = 0; kind <= 3; ++kind) {
+                const TRect box = mode == 2 ? stored : TRect{};
+                if (MasksOf(s, tolerance, kind, box, mode) != s.i_mask) continue;
+                json m = {{"kind", kind}, {"bbox_mode", mode}, {"tolerance", tolerance}};
+                if (mode == 2) m["bbox"] = {box.Left, box.Top, box.Right, box.Bottom};
+                return m;
             }
-            if (masks != s.i_mask) continue;
-            json m = {{"kind", kind}, {"bbox_mode", mode}};
-            if (mode == 2) m["bbox"] = {box.Left, box.Top, box.Right, box.Bottom};
-            return m;
         }
     }
     return json::object();  // no setting found: the packer computes the default mask
