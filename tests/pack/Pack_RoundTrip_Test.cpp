@@ -478,6 +478,7 @@ TEST(Pack, UnpackingTheExamplesGivesTheSameGames) {
 
 // Resource names from a game file become file names only as plain names inside
 // the folder, and the unpacked project still packs with the references intact.
+// A damaged game is refused before anything is written.
 TEST(Pack, UnpackedNamesStayInsideTheFolder) {
     fs::path d = fs::temp_directory_path() / ("zandor_unpack_names_" + std::to_string(::getpid()));
     fs::remove_all(d);
@@ -488,6 +489,7 @@ TEST(Pack, UnpackedNamesStayInsideTheFolder) {
     g.sprites.names.at(0) = "../../escape";
     g.objects.names.at(0) = "/abs/obj";
     g.rooms.names.at(0) = "..";
+    g.rooms.Get(0)->r_caption = "caf\xe9";  // not UTF-8: written, not refused
     auto sound = std::make_unique<CSound>();
     sound->s_kind = 0;
     sound->s_extension = "/../../x";
@@ -517,5 +519,10 @@ TEST(Pack, UnpackedNamesStayInsideTheFolder) {
     ASSERT_TRUE(ReadProject(out.string(), again, x, problems)) << FormatProblem(problems.at(0));
     EXPECT_EQ(again.objects.Get(0)->o_spriteindex, 0);
     EXPECT_EQ(again.rooms.Get(0)->r_instance.at(0).i_objectindex, 0);
+
+    CStream damaged;
+    damaged.Bytes() = std::vector<uint8_t>(file.Bytes().begin(), file.Bytes().begin() + 200);
+    EXPECT_FALSE(UnpackGame(damaged, (d / "damaged").string(), error));
+    EXPECT_FALSE(fs::exists(d / "damaged"));
     fs::remove_all(d);
 }

@@ -47,7 +47,10 @@ class Unpacker {
   private:
     void Put(const fs::path& rel, const void* data, size_t size);
     void Put(const fs::path& rel, const std::string& text) { Put(rel, text.data(), text.size()); }
-    void PutJson(const fs::path& rel, const json& j) { Put(rel, j.dump(2) + "\n"); }
+    // Text that is not UTF-8 is written with replacement characters rather than refused.
+    void PutJson(const fs::path& rel, const json& j) {
+        Put(rel, j.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    }
     void PutPng(const fs::path& rel, const TBitmap32& bmp);
     json Ref(const std::vector<std::string>& names, int id) const;
     json Actions(const CEvent& ev) const;
@@ -197,11 +200,11 @@ void Unpacker::Sprite(const std::string& name, const CSprite& s) {
     PutJson(fs::path("sprites") / (name + ".json"), j);
 }
 
-// The stored extension when it is a plain one, else a neutral one.
+// The stored extension when it is a plain one (never the JSON file's), else a neutral one.
 std::string SafeExtension(const std::string& ext) {
     bool plain = ext.size() >= 2 && ext.size() <= 10 && ext[0] == '.' &&
                  std::all_of(ext.begin() + 1, ext.end(), [](char c) { return std::isalnum(uint8_t(c)); });
-    return plain ? ext : ".bin";
+    return plain && ext != ".json" ? ext : ".bin";
 }
 
 void Unpacker::Sound(const std::string& name, const CSound& s) {
@@ -402,8 +405,9 @@ std::vector<std::string> Unpacker::Extensions() {
             const CExtensionFile& f = p.s_includes[i];
             json jf = {{"filename", f.s_filename}, {"kind", f.s_kind}};
             if (f.s_kind != 3 && !f.s_contents.empty()) {
+                // In a folder of the package's own, so no source meets another package's JSON.
                 std::unordered_set<std::string> none;
-                const std::string source = name + "_" + std::to_string(i) + "_" +
+                const std::string source = name + "/" + std::to_string(i) + "_" +
                                            SafeName(fs::path(f.s_filename).filename().string(), none);
                 Put(fs::path("extensions") / source, f.s_contents.data(), f.s_contents.size());
                 jf["source"] = source;
