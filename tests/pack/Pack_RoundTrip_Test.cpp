@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Pack_Png.h"
+#include "Pack_Unpack.h"
 #include "Pack_Write.h"
 #include "core/Support_Trace.h"
 #include "data/Runner_Container.h"
@@ -144,6 +145,18 @@ bool SameEvents(const CObject& a, const CObject& b) {
         }
     }
     return true;
+}
+
+// Unpacks `game` into `dir` and packs the folder again with `seed`: the bytes of
+// the second game (empty when a step failed).
+std::vector<uint8_t> Repack(CStream& game, const fs::path& dir, uint64_t seed) {
+    std::string error;
+    EXPECT_TRUE(UnpackGame(game, dir.string(), error)) << error;
+    std::vector<RPackProblem> problems;
+    CStream again;
+    EXPECT_TRUE(PackProject(dir.string(), again, seed, problems))
+        << (problems.empty() ? "" : FormatProblem(problems[0]));
+    return again.Bytes();
 }
 
 class PackRoundTrip : public testing::TestWithParam<int> {
@@ -318,6 +331,29 @@ TEST_P(PackRoundTrip, EveryRecordSurvivesPackingAndLoading) {
                                                                                  7));
 }
 
+// Unpacking then packing with the same seed gives the very same bytes, so every
+// record of every kind came back; a folder that is not empty is never written into.
+TEST_P(PackRoundTrip, UnpackingAndPackingAgainGivesTheSameGame) {
+    fs::path project = dir / "project", unpacked = dir / "unpacked";
+    WriteProject(project, GetParam());
+    std::vector<RPackProblem> problems;
+    CStream file;
+    uint64_t rng = 7;
+    ASSERT_TRUE(PackProject(project.string(), file, rng, problems));
+    const std::vector<uint8_t> packed = file.Bytes();  // unpacking decodes in place
+    EXPECT_EQ(Repack(file, unpacked, 7), packed);
+
+    // Code lands in text files: scripts, and an event made of one code action.
+    std::ifstream create(unpacked / "objects/obj_player/create.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(create), {}), "hp = 3");
+    std::ifstream script(unpacked / "scripts/scr_add.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(script), {}), "return argument0 + argument1;\n");
+
+    std::string error;
+    EXPECT_FALSE(UnpackGame(file, unpacked.string(), error));
+    EXPECT_NE(error.find("not an empty folder"), std::string::npos) << error;
+}
+
 INSTANTIATE_TEST_SUITE_P(SettingsVersions, PackRoundTrip, testing::Values(810, 820));
 
 TEST(Pack, SameSeedSameBytes) {
@@ -421,5 +457,72 @@ TEST(Pack, EventsInWordsAndCodeFiles) {
                                  "objects/obj_wall.json: events[0]: number: \"vk_nothing\" is no keypress"}) {
         EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
     }
+    fs::remove_all(d);
+}
+
+TEST(Pack, UnpackingTheExamplesGivesTheSameGames) {
+    fs::path d = fs::temp_directory_path() / ("zandor_unpack_ex_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    for (const char* example : {"hello", "caverns"}) {
+        SCOPED_TRACE(example);
+        std::vector<RPackProblem> problems;
+        CStream file;
+        uint64_t rng = 3;
+        ASSERT_TRUE(
+            PackProject(std::string(ZANDOR_SOURCE_DIR) + "/examples/" + example, file, rng, problems));
+        const std::vector<uint8_t> packed = file.Bytes();
+        EXPECT_EQ(Repack(file, d / example, 3), packed);
+    }
+    fs::remove_all(d);
+}
+
+// Resource names from a game file become file names only as plain names inside
+// the folder, and the unpacked project still packs with the references intact.
+// A damaged game is refused before anything is written.
+TEST(Pack, UnpackedNamesStayInsideTheFolder) {
+    fs::path d = fs::temp_directory_path() / ("zandor_unpack_names_" + std::to_string(::getpid()));
+    fs::remove_all(d);
+    std::vector<RPackProblem> problems;
+    RGameData g;
+    RProjectExtras x;
+    ASSERT_TRUE(ReadProject(std::string(ZANDOR_SOURCE_DIR) + "/examples/hello", g, x, problems));
+    g.sprites.names.at(0) = "../../escape";
+    g.objects.names.at(0) = "/abs/obj";
+    g.rooms.names.at(0) = "..";
+    g.rooms.Get(0)->r_caption = "caf\xe9";  // not UTF-8: written, not refused
+    auto sound = std::make_unique<CSound>();
+    sound->s_kind = 0;
+    sound->s_extension = "/../../x";
+    sound->s_sound = {1, 2, 3};
+    g.sounds.Append(std::move(sound), "snd\\..\\up");
+    RContainerContent content;
+    content.settingsVersion = g.settings.version;
+    g.settings.SaveToStream(content.settings);
+    uint64_t rng = 1;
+    SaveSections(content.sections, g, rng);
+    CStream file;
+    WriteContainer(file, content, rng);
+
+    fs::path out = d / "inside" / "out";
+    std::string error;
+    ASSERT_TRUE(UnpackGame(file, out.string(), error)) << error;
+    for (const auto& e : fs::recursive_directory_iterator(d)) {
+        std::string rel = fs::relative(e.path(), out).string();
+        EXPECT_TRUE(e.path() == out.parent_path() || rel.rfind("..", 0) != 0) << e.path();
+    }
+    for (const char* file : {"sprites/.._.._escape.json", "objects/_abs_obj.json", "rooms/unnamed.json",
+                             "sounds/snd_.._up.json", "sounds/snd_.._up.bin"}) {
+        EXPECT_TRUE(fs::is_regular_file(out / file)) << file;
+    }
+    RGameData again;
+    problems.clear();
+    ASSERT_TRUE(ReadProject(out.string(), again, x, problems)) << FormatProblem(problems.at(0));
+    EXPECT_EQ(again.objects.Get(0)->o_spriteindex, 0);
+    EXPECT_EQ(again.rooms.Get(0)->r_instance.at(0).i_objectindex, 0);
+
+    CStream damaged;
+    damaged.Bytes() = std::vector<uint8_t>(file.Bytes().begin(), file.Bytes().begin() + 200);
+    EXPECT_FALSE(UnpackGame(damaged, (d / "damaged").string(), error));
+    EXPECT_FALSE(fs::exists(d / "damaged"));
     fs::remove_all(d);
 }

@@ -1,4 +1,5 @@
 // zandor-pack PROJECT_DIR -o OUT [--exe] [--seed N]
+// zandor-pack --unpack GAME -o DIR
 #include <unistd.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "Pack_Unpack.h"
 #include "Pack_Write.h"
 #include "core/Runner_Progress.h"
 #include "core/Support_Stream.h"
@@ -15,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 int Usage(const std::string& why) {
     std::cerr << "zandor-pack: " << why << "\n"
-              << "usage: zandor-pack PROJECT_DIR -o OUT [--exe] [--seed N]\n";
+              << "usage: zandor-pack PROJECT_DIR -o OUT [--exe] [--seed N]\n"
+              << "       zandor-pack --unpack GAME -o DIR\n";
     return 2;
 }
 // On a terminal a large project shows how far packing got, on one line that is
@@ -30,17 +33,33 @@ void ShowProgressOnTerminal() {
                   << percent << "%] " << text << std::flush;
     });
 }
+int Unpack(const std::string& game, const std::string& dir) {
+    CStream file;
+    if (!file.LoadFromFile(game)) {
+        std::cerr << "zandor-pack: cannot read " << game << "\n";
+        return 1;
+    }
+    std::string error;
+    if (!UnpackGame(file, dir, error)) {
+        std::cerr << "zandor-pack: " << game << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string project, output;
     bool exe = false;
+    bool unpack = false;
     bool seeded = false;
     uint64_t seed = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) {
             output = argv[++i];
+        } else if (a == "--unpack") {
+            unpack = true;
         } else if (a == "--exe") {
             exe = true;
         } else if (a == "--seed" && i + 1 < argc) {
@@ -57,6 +76,11 @@ int main(int argc, char** argv) {
         } else {
             project = a;
         }
+    }
+    if (unpack) {
+        if (project.empty() || output.empty()) return Usage("--unpack needs a game file and -o DIR");
+        if (exe || seeded) return Usage("--exe and --seed are for packing");
+        return Unpack(project, output);
     }
     if (project.empty() || output.empty()) return Usage("a project folder and -o OUT are needed");
 
