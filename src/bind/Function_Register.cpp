@@ -37,7 +37,7 @@ void RegisterAllFunctions() {
     RegisterTextFunctions();
     RegisterSurfaceFunctions();
     RegisterTileFunctions();
-    // 209-337 action library (particles, splash screens, highscores, CD and the like not yet).
+    // 209-337 action library
     RegisterActionFunctions();
     // 338-408
     RegisterTypeFunctions();
@@ -60,8 +60,8 @@ void RegisterAllFunctions() {
     RegisterPimboFunctions();
     // 502-580 files, INI, registry, directories, programs
     RegisterFileFunctions();
-    // 581-678 dialogs: highscore settings, the message box, menus, choosers, highscores (splash
-    // screens and game information not yet), then input.
+    // 581-678 dialogs: splash screens, game information, the message box, menus, choosers,
+    // highscores, then input.
     RegisterMessageFunctions();
     RegisterInputFunctions();
     // 679-707 multiplayer
