@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Bench_Frame.h"
 #include "core/BM32_Bitmap.h"
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Texture.h"
@@ -74,21 +75,6 @@ unsigned Program() {
     glAttachShader(p, compile(GL_FRAGMENT_SHADER, kFs));
     glLinkProgram(p);
     return p;
-}
-
-// Fastest of several short runs: other work on a shared machine only ever
-// slows a run down, so the minimum is the steadiest estimate.
-template <typename F>
-double MsPerFrame(F frame) {
-    constexpr int kRun = 5;
-    double best = 1e30;
-    for (int run = 0; run < kFrames / kRun; ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRun; ++i) frame();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count() / kRun);
-    }
-    return best;
 }
 
 }  // namespace
@@ -161,8 +147,8 @@ int main() {
     base_frame();
     double ours = 1e30, base = 1e30;
     for (int round = 0; round < 4; ++round) {
-        ours = std::min(ours, MsPerFrame(ours_frame));
-        base = std::min(base, MsPerFrame(base_frame));
+        ours = std::min(ours, MsPerFrame(kFrames, ours_frame));
+        base = std::min(base, MsPerFrame(kFrames, base_frame));
     }
 
     std::printf("graphics_quads: %d sprites/frame, ours %.3f ms, baseline %.3f ms, ratio %.2f (goal <= 2)\n",

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Bench_Frame.h"
 #include "core/BM32_Bitmap.h"
 #include "core/Code_Value.h"
 #include "graphics/Graphics_Main.h"
@@ -23,20 +24,6 @@ constexpr int kShapes = 10000, kTexts = 1000, kChars = 20;
 constexpr int kFrames = 60;
 constexpr int kW = 640, kH = 480;
 
-// Fastest of several short runs: other work on a shared machine only slows a run down.
-template <typename F>
-double MsPerFrame(F frame) {
-    constexpr int kRun = 5;
-    double best = 1e30;
-    for (int run = 0; run < kFrames / kRun; ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRun; ++i) frame();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count() / kRun);
-    }
-    return best;
-}
-
 // The two frames alternated, so that a busy moment of the machine hits both alike.
 template <typename A, typename B>
 void Compare(A ours, B base, double& oursMs, double& baseMs) {
@@ -44,8 +31,8 @@ void Compare(A ours, B base, double& oursMs, double& baseMs) {
     base();
     oursMs = baseMs = 1e30;
     for (int round = 0; round < 4; ++round) {
-        oursMs = std::min(oursMs, MsPerFrame(ours));
-        baseMs = std::min(baseMs, MsPerFrame(base));
+        oursMs = std::min(oursMs, MsPerFrame(kFrames, ours));
+        baseMs = std::min(baseMs, MsPerFrame(kFrames, base));
     }
 }
 

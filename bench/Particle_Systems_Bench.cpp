@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Bench_Frame.h"
 #include "core/Function_Random.h"
 #include "data/Sprite_Class.h"
 #include "graphics/Graphics_Main.h"
@@ -21,19 +22,6 @@ namespace {
 
 constexpr int kFrames = 10;
 constexpr int kW = 640, kH = 480;
-
-template <typename F>
-double MsPerFrame(F frame) {
-    constexpr int kRun = 5;
-    double best = 1e30;
-    for (int run = 0; run < kFrames / kRun; ++run) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRun; ++i) frame();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count() / kRun);
-    }
-    return best;
-}
 
 void EndFrame() {
     GR_D3D_End_Frame();
@@ -64,7 +52,7 @@ int32_t MakeSystem(int n) {
 
 double ParticleMs(int n) {
     const int32_t ps = MakeSystem(n);
-    return MsPerFrame([&] {
+    return MsPerFrame(kFrames, [&] {
         draw_clear(0);
         PartSystemUpdate(ps);
         PartSystemDrawIt(ps);
@@ -81,7 +69,7 @@ double SpriteMs(int n) {
         p.ang = RandomReal() * 360;
         p.size = 0.2 + RandomReal() * 0.1;
     }
-    return MsPerFrame([&] {
+    return MsPerFrame(kFrames, [&] {
         draw_clear(0);
         for (const RParticle& p : items) shape->Draw(0, p.x, p.y, p.size, p.size, p.ang, 0x00FFFF, 0.5);
         EndFrame();
