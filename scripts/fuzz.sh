@@ -4,9 +4,12 @@
 # crashed), then RUNS executions from the seed corpus (fuzz/corpus/<name>/).
 # Usage: scripts/fuzz.sh [RUNS] [NAME...]   (default 20000 runs, every target)
 #   scripts/fuzz.sh 1000000 image        the long run of one target (docs/fuzzing.md)
+# FUZZ_SECONDS=3600 stops each target after that many seconds if RUNS are not done by then.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20000}
+limit=()
+[ -n "${FUZZ_SECONDS:-}" ] && limit=(-max_total_time="$FUZZ_SECONDS")
 shift || true
 cmake --preset fuzz >/dev/null
 if [ $# -gt 0 ]; then
@@ -28,7 +31,7 @@ for target in $targets; do
   corpus=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "fuzz: $name ($runs runs)"
-  if ! "$target" -seed=1 -runs="$runs" -max_len=8192 -timeout=60 -rss_limit_mb=4096 \
+  if ! "$target" -seed=1 -runs="$runs" "${limit[@]}" -max_len=8192 -timeout=60 -rss_limit_mb=4096 \
       -artifact_prefix="$corpus/" "$corpus" > "$corpus.log" 2>&1; then
     echo "fuzz: $name FAILED"; tail -40 "$corpus.log"
     mkdir -p "fuzz/findings/$name" && cp "$corpus"/crash-* "$corpus"/timeout-* "$corpus"/oom-* \
@@ -36,6 +39,7 @@ for target in $targets; do
     status=1
   fi
   grep -E "^Done|stat::number_of_executed_units" "$corpus.log" | tail -1 || true
+  grep -E "^#[0-9]+ +DONE" "$corpus.log" | tail -1 || true
   rm -rf "$corpus" "$corpus.log"
 done
 exit $status
