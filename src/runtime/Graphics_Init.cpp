@@ -165,7 +165,7 @@ void PutBar(TBitmap32& canvas, const TBitmap32* src, int x, int y, int w, int h,
     }
 }
 
-// The label's font: the system's sans-serif face, opened on first use and kept
+// The label's font: Liberation Sans (else the system's sans-serif), opened on first use and kept
 // until the loading window is hidden; null (no text) when the system has none.
 const platform::CSystemFont* LabelFont() {
     if (!g_load.fontTried) {
