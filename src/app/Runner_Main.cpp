@@ -391,8 +391,7 @@ int RunnerMain(int argc, char** argv) {
 
     CreateTempFolder((exeDir / "tempdir.txt").string());
     RegisterUnits();
-    if (!g_RunnerOptions.headless && !g_RunnerOptions.info && !g_RunnerOptions.listFunctions)
-        Install_Load_Window();
+    if (!g_RunnerOptions.info) Install_Load_Window();  // a headless run opens no window
     bool unexpected = false;
     bool ok = RunGuarded(unexpected);
     FreeAllExternals();

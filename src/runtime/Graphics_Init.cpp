@@ -14,6 +14,7 @@
 #include "graphics/Graphics_Main.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/Platform_Dialog.h"
+#include "platform/Platform_Font.h"
 #include "platform/Platform_LoadWindow.h"
 #include "platform/Window.h"
 #include "runtime/Dialog_Main.h"
@@ -106,12 +107,28 @@ void Free_Graphics() {
 
 namespace {
 constexpr int kBarLeft = 24, kBarHeight = 16, kBarAboveBottom = 32;
+// The label: white text with a dark shadow, readable on any bar, starting a
+// little inside the bar's left end.
+constexpr int kLabelInset = 4, kLabelSize = 8;
+constexpr uint32_t kLabelColour = 0xFFFFFF, kLabelShadow = 0x000000;
 
 struct RLoadForm {
     std::unique_ptr<platform::LoadWindow> window;
-    bool done = false;  // hidden for good: later reports draw nothing
+    bool label = false;  // the step text shows on the bar
+    bool done = false;   // hidden for good: later reports draw nothing
+    std::unique_ptr<platform::CSystemFont> font;
+    bool fontTried = false;
 };
 RLoadForm g_load;
+LoadWindowFactory g_factory;
+
+std::unique_ptr<platform::LoadWindow> ScreenLoadWindow(int w, int h, double opacity, std::string& error) {
+    if (Platform_IsHeadless()) {
+        error = "headless run";
+        return nullptr;
+    }
+    return platform::LoadWindow::Create(w, h, opacity, error);
+}
 
 // The built-in pictures: a dark panel, a grey groove and a blue bar.
 std::unique_ptr<TBitmap32> DefaultImage() {
@@ -147,9 +164,64 @@ void PutBar(TBitmap32& canvas, const TBitmap32* src, int x, int y, int w, int h,
         canvas.DrawPart(x, y, *src, 0, 0, std::min(w, src->Width()), std::min(h, src->Height()));
     }
 }
+
+// The label's font: Liberation Sans (else the system's sans-serif), opened on first use and kept
+// until the loading window is hidden; null (no text) when the system has none.
+const platform::CSystemFont* LabelFont() {
+    if (!g_load.fontTried) {
+        g_load.fontTried = true;
+        platform::RFontRequest request;
+        request.name = "Liberation Sans";
+        request.size = kLabelSize;
+        std::string why;
+        g_load.font = platform::CSystemFont::Create(request, why);
+        if (!g_load.font) Trace("Loading window without text: " + why);
+    }
+    return g_load.font.get();
+}
+
+// Blends `colour` (0xRRGGBB) into the opaque `canvas` by the coverage of `glyph`,
+// its pen at (penX, baseline), inside `clip`.
+void BlendGlyph(TBitmap32& canvas, const platform::RGlyphImage& glyph, int penX, int baseline,
+                uint32_t colour, const RBox& clip) {
+    const int left = penX + glyph.ox, top = baseline - glyph.oy;
+    for (int gy = 0; gy < glyph.bh; ++gy) {
+        const int y = top + gy;
+        if (y < clip.top || y > clip.bottom) continue;
+        for (int gx = 0; gx < glyph.bw; ++gx) {
+            const int x = left + gx;
+            const uint32_t a = glyph.coverage[size_t(gy) * size_t(glyph.bw) + size_t(gx)];
+            if (a == 0 || x < clip.left || x > clip.right) continue;
+            uint32_t& dst = canvas.Pixels()[size_t(y) * size_t(canvas.Width()) + size_t(x)];
+            uint32_t out = 0xFF000000u;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const uint32_t d = (dst >> shift) & 0xFF, c = (colour >> shift) & 0xFF;
+                out |= ((d * (255 - a) + c * a + 127) / 255) << shift;
+            }
+            dst = out;
+        }
+    }
+}
+
+// Writes `text` on the bar `bar`, vertically centred, clipped to the bar.
+void DrawLabel(TBitmap32& canvas, const std::string& text, const RBox& bar) {
+    const platform::CSystemFont* font = LabelFont();
+    if (!font || text.empty()) return;
+    const platform::RFontMetrics& m = font->Metrics();
+    const int baseline = bar.top + (bar.bottom - bar.top + 1 - m.height) / 2 + m.ascent;
+    platform::RGlyphImage glyph;
+    int pen = bar.left + kLabelInset;
+    for (char ch : text) {
+        if (pen > bar.right) break;
+        if (!font->RenderGlyph(uint8_t(ch), glyph)) continue;
+        BlendGlyph(canvas, glyph, pen + 1, baseline + 1, kLabelShadow, bar);
+        BlendGlyph(canvas, glyph, pen, baseline, kLabelColour, bar);
+        pen += glyph.advance;
+    }
+}
 }  // namespace
 
-std::unique_ptr<TBitmap32> Load_Form_Picture(const RGameSettings& st, int percent) {
+std::unique_ptr<TBitmap32> Load_Form_Picture(const RGameSettings& st, int percent, const std::string& label) {
     auto pic = st.opt_loadimage && !st.opt_loadimage->Empty() ? Copy(st.opt_loadimage.get()) : DefaultImage();
     BM32_Make_Opaque(pic.get());
     if (!st.opt_showprogressbar) return pic;
@@ -160,28 +232,52 @@ std::unique_ptr<TBitmap32> Load_Form_Picture(const RGameSettings& st, int percen
     auto front = st.opt_barfront ? Copy(st.opt_barfront.get()) : Solid(0xFF3070E0);
     PutBar(*pic, back.get(), kBarLeft, top, w, kBarHeight, true);
     PutBar(*pic, front.get(), kBarLeft, top, full, kBarHeight, st.opt_scalebar);
+    const RBox bar{kBarLeft, std::max(top, 0), kBarLeft + w - 1,
+                   std::min(top + kBarHeight, pic->Height()) - 1};
+    DrawLabel(*pic, label, bar);
     return pic;
 }
 
-void ShowLoadForm(bool /*withLabel*/) {
-    // The step text is written to the trace log; the form shows no text (no
-    // font system exists while loading).
+bool Load_Form_Label_Visible(const RGameSettings& st, bool debugMode) {
+    if (!st.opt_showprogressbar) return false;
+    if (debugMode) return true;
+    const bool ownImage = st.opt_loadimage && !st.opt_loadimage->Empty();
+    return !ownImage && !st.opt_barback && !st.opt_barfront;
+}
+
+void Set_Load_Window_Factory(LoadWindowFactory factory) {
+    g_factory = std::move(factory);
+}
+
+namespace {
+void ShowProgress(int percent, const std::string& text) {
+    if (!g_load.window) return;
+    auto pic = Load_Form_Picture(GameData().settings, percent, g_load.label ? text : std::string());
+    g_load.window->Show(pic->Pixels());
+}
+}  // namespace
+
+void ShowLoadForm(bool withLabel) {
     if (g_load.window || g_load.done) return;
     const RGameSettings& st = GameData().settings;
     auto pic = Load_Form_Picture(st, 0);
     std::string why;
-    g_load.window = platform::LoadWindow::Create(pic->Width(), pic->Height(),
-                                                 std::clamp(st.opt_loadalpha, 0, 255) / 255.0, why);
+    const double opacity = std::clamp(st.opt_loadalpha, 0, 255) / 255.0;
+    g_load.window = g_factory ? g_factory(pic->Width(), pic->Height(), opacity, why)
+                              : ScreenLoadWindow(pic->Width(), pic->Height(), opacity, why);
     if (!g_load.window) {
         Trace("Loading window not shown: " + why);
         g_load.done = true;
         return;
     }
-    g_load.window->Show(pic->Pixels());
+    g_load.label = Load_Form_Label_Visible(st, withLabel);
+    Progress(0, "Loading");
 }
 
 void HideLoadForm() {
     g_load.window.reset();
+    g_load.font.reset();
+    g_load.fontTried = false;
     g_load.done = true;
 }
 
@@ -189,10 +285,12 @@ void Install_Load_Window() {
     g_load = RLoadForm();
     SetProgressHandler([](int percent, const std::string& text) {
         Trace(text);
-        // The settings are read just before the first report above 0.
-        if (percent >= 1 && !g_load.window && !g_load.done) ShowLoadForm(false);
-        if (!g_load.window) return;
-        auto pic = Load_Form_Picture(GameData().settings, percent);
-        g_load.window->Show(pic->Pixels());
+        // The settings are read just before the first report above 0: the form
+        // opens then, showing "Loading" at 0 until the next step.
+        if (percent >= 1 && !g_load.window && !g_load.done) {
+            ShowLoadForm(GameData().debugMode);
+            return;
+        }
+        ShowProgress(percent, text);
     });
 }
