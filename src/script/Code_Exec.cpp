@@ -951,7 +951,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
 // The loops, each out of line: ExecNode stays small for the statements run once.
 [[gnu::noinline]] int While(RExecContext& c, const RToken& n, RValue& result) {
     for (;;) {
-        if (OutOfSteps(c, n.position)) [[unlikely]] return EXEC_FAILED;
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         bool truth;
         int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
         if (rc) return rc;
@@ -964,7 +964,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
 
 [[gnu::noinline]] int Do(RExecContext& c, const RToken& n, RValue& result) {
     for (;;) {
-        if (OutOfSteps(c, n.position)) [[unlikely]] return EXEC_FAILED;
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         int rc = ExecBody(c, n.items[0], result);
         if (rc == EXEC_BREAK) return EXEC_OK;
         if (rc && rc != EXEC_CONTINUE) return rc;
@@ -978,7 +978,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     RValue scratch;
     int rc = Exec(c, n.items[0], scratch);
     while (rc == EXEC_OK) {
-        if (OutOfSteps(c, n.position)) [[unlikely]] return EXEC_FAILED;
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         bool truth;
         if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
         if (!truth) return EXEC_OK;
@@ -998,7 +998,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     if (!v) return rc;
     if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
     for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
-        if (OutOfSteps(c, n.position)) [[unlikely]] return EXEC_FAILED;
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         rc = ExecBody(c, n.items[1], result);
         if (rc == EXEC_BREAK) return EXEC_OK;
         if (rc && rc != EXEC_CONTINUE) return rc;
@@ -1065,7 +1065,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
 int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
     RExecContext c{self, other, nullptr, code};
     const RToken& root = code->i_token;
-    if (OutOfSteps(c, root.position)) [[unlikely]] return EXEC_FAILED;
+    if (OutOfSteps(c, root.position)) return EXEC_FAILED;
     int rc;
     if (code->i_kind == CODE_EXPRESSION)
         rc = Eval(c, root, result);
