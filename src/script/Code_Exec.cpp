@@ -35,6 +35,9 @@ namespace {
 // function actions, and the stack address of the outermost one.
 int g_depth = 0;
 const char* g_stackBase = nullptr;
+// The step budget (ArmStepLimit).
+bool g_stepsArmed = false;
+int64_t g_stepsLeft = 0;
 }  // namespace
 
 RNestingGuard::RNestingGuard() {
@@ -46,6 +49,15 @@ RNestingGuard::RNestingGuard() {
 
 RNestingGuard::~RNestingGuard() {
     --g_depth;
+}
+
+void ArmStepLimit(int64_t steps) {
+    g_stepsArmed = true;
+    g_stepsLeft = steps;
+}
+
+void DisarmStepLimit() {
+    g_stepsArmed = false;
 }
 
 namespace {
@@ -80,6 +92,20 @@ void ReleaseLocals(CVariableList* l) {
 int Fail(const RExecContext& c, int32_t position, const std::string& message) {
     CodeError(c.code, position, message);
     return EXEC_FAILED;
+}
+
+// One step of the armed budget (see ArmStepLimit); false, with the error recorded,
+// once none is left.
+[[gnu::noinline, gnu::cold]] bool TakeStep(const RExecContext& c, int32_t position) {
+    if (g_stepsLeft > 0) return --g_stepsLeft, true;
+    CodeError(c.code, position, kStepLimitError);
+    return false;
+}
+
+// True, with the error recorded, when the armed budget is used up; unarmed, one
+// predictable branch.
+[[gnu::always_inline]] inline bool OutOfSteps(const RExecContext& c, int32_t position) {
+    return g_stepsArmed && !TakeStep(c, position);
 }
 
 int Eval(RExecContext& c, const RToken& n, RValue& slot);
@@ -925,6 +951,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
 // The loops, each out of line: ExecNode stays small for the statements run once.
 [[gnu::noinline]] int While(RExecContext& c, const RToken& n, RValue& result) {
     for (;;) {
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         bool truth;
         int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
         if (rc) return rc;
@@ -937,6 +964,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
 
 [[gnu::noinline]] int Do(RExecContext& c, const RToken& n, RValue& result) {
     for (;;) {
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         int rc = ExecBody(c, n.items[0], result);
         if (rc == EXEC_BREAK) return EXEC_OK;
         if (rc && rc != EXEC_CONTINUE) return rc;
@@ -950,6 +978,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     RValue scratch;
     int rc = Exec(c, n.items[0], scratch);
     while (rc == EXEC_OK) {
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         bool truth;
         if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
         if (!truth) return EXEC_OK;
@@ -969,6 +998,7 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     if (!v) return rc;
     if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
     for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
+        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
         rc = ExecBody(c, n.items[1], result);
         if (rc == EXEC_BREAK) return EXEC_OK;
         if (rc && rc != EXEC_CONTINUE) return rc;
@@ -1035,6 +1065,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
 int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
     RExecContext c{self, other, nullptr, code};
     const RToken& root = code->i_token;
+    if (OutOfSteps(c, root.position)) return EXEC_FAILED;
     int rc;
     if (code->i_kind == CODE_EXPRESSION)
         rc = Eval(c, root, result);

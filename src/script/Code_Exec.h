@@ -40,3 +40,11 @@ struct RNestingGuard {
     RNestingGuard(const RNestingGuard&) = delete;
     RNestingGuard& operator=(const RNestingGuard&) = delete;
 };
+
+// The step budget, for runs of untrusted code (the fuzzer, tests); games never arm it.
+// Once armed, every loop pass and every script call takes one step, over the whole
+// execution until it is armed again, and the step past the last stops the run with
+// kStepLimitError. Unarmed it costs one predictable branch per loop pass and call.
+constexpr char kStepLimitError[] = "Step limit reached.";
+void ArmStepLimit(int64_t steps);
+void DisarmStepLimit();

@@ -167,6 +167,56 @@ TEST(Limits, RunawayRecursionIsARunTimeError) {
     EXPECT_EQ(CodeErrorText().substr(0, 20), "In script down:\rIn s");
 }
 
+// An armed step budget ends every kind of runaway code with one error, counts each
+// loop pass and script call, and changes nothing for code that stays within it.
+TEST(Limits, StepBudgetEndsRunawayCode) {
+    scripttest::Reset();
+    AddScript("down", "return down(argument0 + 1)");
+    AddScript("spin", "while (true) {}");
+    AddScript("fact", "if (argument0 <= 1) return 1; return argument0 * fact(argument0 - 1)");
+    ASSERT_TRUE(CompileScripts());
+    CInstance* self = Instances::Create(0, 0, 0);
+    auto run = [&](const std::string& text, int64_t steps, RValue& r) {
+        CCode code(text, false);
+        EXPECT_TRUE(code.Compile()) << text;
+        if (steps >= 0) ArmStepLimit(steps);
+        bool ok = ExecuteCode(self, self, &code, r);
+        DisarmStepLimit();
+        return ok;
+    };
+    for (const char* text : {
+             "while (true) {}",
+             "do { x = 1 } until (false)",
+             "for (i = 0; true; i += 1) {}",
+             "for (i = 0; 1; i += 1) continue",
+             "repeat (1000000000000) { x = 1 }",
+             "while (true) { repeat (3) {} }",
+             "x = down(0)",
+             // script_execute reports the error inside as a run-time error and goes
+             // on; the budget stays used up, so the loop stops at its next pass.
+             "while (true) x = script_execute(down, 0)",
+             "x = spin()",
+         }) {
+        RValue r;
+        EXPECT_FALSE(run(text, 100, r)) << text;
+        EXPECT_NE(CodeErrorText().find(kStepLimitError), std::string::npos)
+            << text << ": " << CodeErrorText();
+    }
+    // The run takes one step, and each pass one more.
+    RValue r;
+    EXPECT_TRUE(run("repeat (5) {}", 6, r));
+    EXPECT_FALSE(run("repeat (5) {}", 5, r));
+
+    const std::string normal =
+        "s = ''; for (i = 0; i < 4; i += 1) { repeat (2) s += string(i) } j = 0; while (j < 5) j += 1;"
+        "do j -= 1 until (j == 0) return s + string(fact(6) + j)";
+    RValue unarmed, armed;
+    ASSERT_TRUE(run(normal, -1, unarmed));
+    ASSERT_TRUE(run(normal, 1000, armed));
+    EXPECT_EQ(scripttest::Show(unarmed), "\"00112233720\"");
+    EXPECT_EQ(scripttest::Show(armed), scripttest::Show(unarmed));
+}
+
 TEST(Report, SettingsLogAndFatal) {
     scripttest::Reset();
     std::remove("game_errors.log");
