@@ -192,9 +192,9 @@ TEST_F(PathFollow, StartPlacementAndStopping) {
     EXPECT_NEAR(inst.i_x, 30, 1e-9);
     // The speed is left at 0 and the direction points along the move.
     EXPECT_EQ(inst.i_speed, 0);
-    EXPECT_EQ(inst.i_hspeed, 0);
-    EXPECT_EQ(inst.i_vspeed, 0);
-    EXPECT_NEAR(inst.i_direction, 180, 1e-9);
+    EXPECT_EQ(inst.HSpeed(), 0);
+    EXPECT_EQ(inst.VSpeed(), 0);
+    EXPECT_NEAR(inst.Direction(), 180, 1e-9);
     for (int s = 0; s < 3; ++s) AdaptPath(inst);
     // Stop always ends at position 1, whichever way the instance went.
     EXPECT_EQ(inst.i_pathindex, -1);
@@ -228,7 +228,7 @@ TEST_F(PathFollow, OrientationScaleAndSpeedFactors) {
     AdaptPath(inst);  // 20 pixels at scale 2 is 10 along the path, shown as 20
     EXPECT_NEAR(inst.i_x, 50, 1e-9);
     EXPECT_NEAR(inst.i_y, 30, 1e-9);
-    EXPECT_NEAR(inst.i_direction, 90, 1e-9);
+    EXPECT_NEAR(inst.Direction(), 90, 1e-9);
     // A waypoint speed of 50 halves the pace there.
     PathChangePoint(*PathGet(line), 0, 0, 0, 50);
     PathChangePoint(*PathGet(line), 1, 40, 0, 50);
