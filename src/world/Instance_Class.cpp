@@ -133,21 +133,7 @@ void CInstance::SetVSpeed(double v) {
     ComputeSpeedFromComponents();
 }
 
-void CInstance::SetHeading(double h, double v, double speed) {
-    // A turn to a stop along finite components of which one is 0.001 or more
-    // away from 0: the speed worked out from them is not 0 and the direction
-    // lies in 0 ... 360, so the stop that follows leaves zeros as components
-    // and 0 as the speed, whatever they were. Only the direction and the signs
-    // of those zeros are left to work out; FinishTurn does it when they are read.
-    const bool away = std::fabs(h) >= 0.001 || std::fabs(v) >= 0.001;
-    if (speed == 0 && !std::signbit(speed) && away && std::isfinite(h) && std::isfinite(v) &&
-        (m_turnPending || h != m_hspeed || v != m_vspeed)) {
-        m_turnPending = true;
-        m_turnH = h;
-        m_turnV = v;
-        i_speed = 0;
-        return;
-    }
+void CInstance::SetHeadingNow(double h, double v, double speed) {
     ResolveTurn();
     bool turned = false;
     if (h != m_hspeed) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,7 +87,23 @@ class CInstance {
     // stays when neither component changes) and takes `speed` along it. A turn to
     // a stop (each step along a path) leaves the direction to be worked out when
     // it is first read.
-    void SetHeading(double h, double v, double speed);
+    void SetHeading(double h, double v, double speed) {
+        // A turn to a stop along finite components of which one is 0.001 or
+        // more away from 0: the speed worked out from them is not 0 and the
+        // direction lies in 0 ... 360, so the stop that follows leaves zeros as
+        // components and 0 as the speed, whatever they were. Only the direction
+        // and the signs of those zeros are left; FinishTurn works them out.
+        const bool away = std::fabs(h) >= 0.001 || std::fabs(v) >= 0.001;
+        if (speed == 0 && !std::signbit(speed) && away && std::isfinite(h) && std::isfinite(v) &&
+            (m_turnPending || h != m_hspeed || v != m_vspeed)) {
+            m_turnPending = true;
+            m_turnH = h;
+            m_turnV = v;
+            i_speed = 0;
+            return;
+        }
+        SetHeadingNow(h, v, speed);
+    }
     double Direction() const {
         ResolveTurn();
         return m_direction;
@@ -127,6 +144,7 @@ class CInstance {
         if (m_turnPending) FinishTurn();
     }
     void FinishTurn() const;
+    void SetHeadingNow(double h, double v, double speed);
 
     // Worked out on reading while a turn is pending, hence mutable.
     mutable double m_direction = 0, m_hspeed = 0, m_vspeed = 0;

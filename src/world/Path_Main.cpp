@@ -92,14 +92,10 @@ size_t SegmentEnd(const std::vector<RIntPoint>& pts, double d, int32_t hint) {
                                [](double v, const RIntPoint& q) { return v < q.l; });
     return size_t(it - pts.begin());
 }
-}  // namespace
 
-RWayPoint PathPosition(const CPath& p, double t) {
-    int32_t segment = 0;
-    return PathPosition(p, t, segment);
-}
-
-RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
+// PathPosition's work. Forced inline into the path step: returned through
+// memory from a call, the point held up every step.
+[[gnu::always_inline]] inline RWayPoint Position(const CPath& p, double t, int32_t& segment) {
     const std::vector<RIntPoint>& pts = p.i_intpoints;
     if (pts.empty()) return {0, 0, 100};
     auto way = [](const RIntPoint& q) { return RWayPoint{q.x, q.y, q.speed}; };
@@ -115,6 +111,16 @@ RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
     if (!(seg > 0)) return way(a);
     const double f = (d - a.l) / seg;
     return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+}
+}  // namespace
+
+RWayPoint PathPosition(const CPath& p, double t) {
+    int32_t segment = 0;
+    return Position(p, t, segment);
+}
+
+RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
+    return Position(p, t, segment);
 }
 
 double PathSpeed(const CPath& p, double t, int32_t& segment) {
@@ -314,13 +320,17 @@ bool PathDelete(int32_t ind) {
 // [SECTION] Following
 namespace {
 // The path as an instance sees it: the offset of the point at `pos` from the
-// path's first point, turned and scaled.
-void PathOffset(const CPath& p, CInstance& inst, double pos, double& dx, double& dy) {
-    const RWayPoint at = PathPosition(p, pos, inst.i_pathmemo.segment);
-    const RWayPoint first = PathPosition(p, 0);
-    dx = at.x - first.x;
-    dy = at.y - first.y;
-    Orient(dx, dy, inst.i_pathorientation, inst.i_pathscale);
+// path's first point, turned and scaled (inline for the same reason as
+// Position). The path has a polyline.
+struct ROffset {
+    double x, y;
+};
+[[gnu::always_inline]] inline ROffset PathOffset(const CPath& p, CInstance& inst, double pos) {
+    const RWayPoint at = Position(p, pos, inst.i_pathmemo.segment);
+    const RIntPoint& first = p.i_intpoints.front();  // PathPosition(p, 0)
+    ROffset o{at.x - first.x, at.y - first.y};
+    Orient(o.x, o.y, inst.i_pathorientation, inst.i_pathscale);
+    return o;
 }
 
 bool SameBits(double a, double b) {
@@ -353,11 +363,10 @@ void PathEndAction(const CPath& p, CInstance& inst) {
             pos += atStart ? 1 : -1;
             break;
         case 2: {  // continue: the whole path moves on by its end-minus-start vector
-            double dx, dy;
-            PathOffset(p, inst, 1, dx, dy);
+            const ROffset o = PathOffset(p, inst, 1);
             const double sign = atStart ? -1 : 1;
-            inst.i_pathxstart += sign * dx;
-            inst.i_pathystart += sign * dy;
+            inst.i_pathxstart += sign * o.x;
+            inst.i_pathystart += sign * o.y;
             pos -= sign;
             break;
         }
@@ -398,10 +407,9 @@ void AssignPath(CInstance& inst, int32_t path, bool relative, double speed, doub
     }
     // The placement of the first point: a start at the far end keeps the
     // instance where it is rather than jumping by the path's extent.
-    double dx, dy;
-    PathOffset(*p, inst, start, dx, dy);
-    inst.i_pathxstart = inst.i_x - dx;
-    inst.i_pathystart = inst.i_y - dy;
+    const ROffset o = PathOffset(*p, inst, start);
+    inst.i_pathxstart = inst.i_x - o.x;
+    inst.i_pathystart = inst.i_y - o.y;
 }
 
 bool AdaptPath(CInstance& inst) {
@@ -413,10 +421,9 @@ bool AdaptPath(CInstance& inst) {
     if (!std::isfinite(inst.i_pathposition)) inst.i_pathposition = 1;
     const bool end = inst.i_pathposition >= 1 || inst.i_pathposition <= 0;
     if (end) PathEndAction(*p, inst);
-    double dx, dy;
-    PathOffset(*p, inst, inst.i_pathposition, dx, dy);
-    const double nx = dx + inst.i_pathxstart;
-    const double ny = dy + inst.i_pathystart;
+    const ROffset o = PathOffset(*p, inst, inst.i_pathposition);
+    const double nx = o.x + inst.i_pathxstart;
+    const double ny = o.y + inst.i_pathystart;
     inst.SetHeading(nx - inst.i_x, ny - inst.i_y, 0);
     inst.SetPosition(nx, ny);
     return end;
