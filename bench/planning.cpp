@@ -3,8 +3,8 @@
 //   corridor, so the search visits nearly every free cell; prints the cost per cell searched and its
 //   growth from the small grid to the large one (a search linear in the cells keeps it near 1);
 // - path following: 1,000 instances following a smooth closed path, played headless and unthrottled
-//   through the real step, against 1,000 instances moving by speed alone in the same run; prints the
-//   cost of one instance-step of each and their ratio (goal 1.5 at most).
+//   through the real step, against 1,000 instances moving by speed alone in the same run (their rounds
+//   taking turns); prints the cost of one instance-step of each and their ratio (goal 1.5 at most).
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -106,6 +106,7 @@ void BuildGame(Scene scene, int count) {
     if (!CompileObjects()) std::exit(1);
 }
 
+// Seconds for one game of `steps` steps.
 double Play(Scene scene, int count, int steps) {
     return Seconds(
         [&] {
@@ -115,13 +116,29 @@ double Play(Scene scene, int count, int steps) {
             RunState().maxSteps = steps;
             PlayGame();
         },
-        5);
+        1);
 }
 
-// Seconds per instance-step, the game start taken out.
-double PerInstanceStep(Scene scene, int count, int steps) {
-    const double start = Play(scene, count, 0);
-    return (Play(scene, count, steps) - start) / (double(steps) * count);
+// Seconds per instance-step of each scene, the game start taken out. The two
+// scenes' rounds take turns, so that a change in the machine's load falls on
+// both alike; the best of five rounds counts for each.
+struct RStepCosts {
+    double speed, paths;
+};
+RStepCosts PerInstanceStep(int count, int steps) {
+    double best[2][2] = {{1e30, 1e30}, {1e30, 1e30}};  // [scene][start only, with the steps]
+    for (int round = 0; round < 5; ++round) {
+        for (Scene scene : {Scene::Speed, Scene::Paths}) {
+            for (int withSteps : {0, 1}) {
+                double& b = best[int(scene)][withSteps];
+                b = std::min(b, Play(scene, count, withSteps ? steps : 0));
+            }
+        }
+    }
+    auto perStep = [&](Scene scene) {
+        return (best[int(scene)][1] - best[int(scene)][0]) / (double(steps) * count);
+    };
+    return {perStep(Scene::Speed), perStep(Scene::Paths)};
 }
 }  // namespace
 
@@ -137,8 +154,7 @@ int main() {
     RegisterAllFunctions();
     RegisterBuiltinConstants();
     constexpr int kCount = 1000, kSteps = 2000;
-    const double speed = PerInstanceStep(Scene::Speed, kCount, kSteps);
-    const double paths = PerInstanceStep(Scene::Paths, kCount, kSteps);
+    const auto [speed, paths] = PerInstanceStep(kCount, kSteps);
     const double ratio = paths / speed;
     std::printf("1,000 instances, %d steps: %.1f ns per instance-step by speed, %.1f ns on a path\n", kSteps,
                 speed * 1e9, paths * 1e9);

@@ -141,10 +141,10 @@ void A_SetMotion(RValue&, CInstance* self, CInstance*, int, RArgs a) {
     }
 }
 void A_SetHSpeed(RValue&, CInstance* self, CInstance*, int, RArgs a) {
-    if (self) self->SetHSpeed(Rel(self->i_hspeed, a[0].val));
+    if (self) self->SetHSpeed(Rel(self->HSpeed(), a[0].val));
 }
 void A_SetVSpeed(RValue&, CInstance* self, CInstance*, int, RArgs a) {
-    if (self) self->SetVSpeed(Rel(self->i_vspeed, a[0].val));
+    if (self) self->SetVSpeed(Rel(self->VSpeed(), a[0].val));
 }
 void A_SetGravity(RValue&, CInstance* self, CInstance*, int, RArgs a) {
     if (!self) return;
@@ -175,10 +175,10 @@ void A_Wrap(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
                 {RValue(kind != 1 ? 1.0 : 0.0), RValue(kind != 0 ? 1.0 : 0.0), RValue(0.0)});
 }
 void A_ReverseX(RValue&, CInstance* self, CInstance*, int, RArgs) {
-    if (self) self->SetHSpeed(-self->i_hspeed);
+    if (self) self->SetHSpeed(-self->HSpeed());
 }
 void A_ReverseY(RValue&, CInstance* self, CInstance*, int, RArgs) {
-    if (self) self->SetVSpeed(-self->i_vspeed);
+    if (self) self->SetVSpeed(-self->VSpeed());
 }
 void A_MoveContact(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
     CallBuiltIn(ArgBool(a[2]) ? "move_contact_all" : "move_contact_solid", self, other, {a[0], a[1]});

@@ -41,6 +41,10 @@ template <bool I::*F>
 bool SetBool(I* i, int32_t, const RValue& v) {
     return i->*F = BoolOf(v), true;
 }
+template <double (I::*M)() const>
+bool GetVia(I* i, int32_t, RValue& v) {
+    return v.SetReal((i->*M)()), true;
+}
 template <void (I::*M)(double)>
 bool SetVia(I* i, int32_t, const RValue& v) {
     return (i->*M)(v.val), true;
@@ -122,9 +126,9 @@ void RegisterInstanceVariables() {
         {"yprevious", GetReal<&I::i_yprevious>, SetReal<&I::i_yprevious>},
         {"xstart", GetReal<&I::i_xstart>, SetReal<&I::i_xstart>},
         {"ystart", GetReal<&I::i_ystart>, SetReal<&I::i_ystart>},
-        {"hspeed", GetReal<&I::i_hspeed>, SetVia<&I::SetHSpeed>},
-        {"vspeed", GetReal<&I::i_vspeed>, SetVia<&I::SetVSpeed>},
-        {"direction", GetReal<&I::i_direction>, SetVia<&I::SetDirection>},
+        {"hspeed", GetVia<&I::HSpeed>, SetVia<&I::SetHSpeed>},
+        {"vspeed", GetVia<&I::VSpeed>, SetVia<&I::SetVSpeed>},
+        {"direction", GetVia<&I::Direction>, SetVia<&I::SetDirection>},
         {"speed", GetReal<&I::i_speed>, SetVia<&I::SetSpeed>},
         {"friction", GetReal<&I::i_friction>, SetReal<&I::i_friction>},
         {"gravity", GetReal<&I::i_gravity>, SetReal<&I::i_gravity>},

@@ -31,6 +31,9 @@ class CPath {
     std::vector<RIntPoint> i_intpoints;
     int32_t i_intcount = 0;
     double i_length = 0;
+    // The speed factor of every polyline point when all share one that is not
+    // 0 and the length is finite (any position then has it); otherwise 0.
+    double i_commonspeed = 0;
 
     void Clear() { *this = CPath(); }
     bool LoadFromStream(CStream& s);

@@ -47,8 +47,8 @@ void WriteInstance(CStream& s, const CInstance& i) {
     s.WriteInteger(i.i_imageblend);
     s.WriteInteger(i.i_maskindex);
     for (double v :
-         {i.i_depth, i.i_x, i.i_y, i.i_xstart, i.i_ystart, i.i_xprevious, i.i_yprevious, i.i_direction,
-          i.i_speed, i.i_friction, i.i_gravitydir, i.i_gravity, i.i_hspeed, i.i_vspeed})
+         {i.i_depth, i.i_x, i.i_y, i.i_xstart, i.i_ystart, i.i_xprevious, i.i_yprevious, i.Direction(),
+          i.i_speed, i.i_friction, i.i_gravitydir, i.i_gravity, i.HSpeed(), i.VSpeed()})
         s.WriteReal(v);
     for (int32_t v : {i.i_bbox.Left, i.i_bbox.Right, i.i_bbox.Top, i.i_bbox.Bottom}) s.WriteInteger(v);
     s.WriteBoolean(i.i_visible);
@@ -85,10 +85,11 @@ std::unique_ptr<CInstance> ReadInstance(CStream& s) {
         *v = s.ReadReal();
     i.i_imageblend = s.ReadInteger();
     i.i_maskindex = s.ReadInteger();
-    for (double* v :
-         {&i.i_depth, &i.i_x, &i.i_y, &i.i_xstart, &i.i_ystart, &i.i_xprevious, &i.i_yprevious,
-          &i.i_direction, &i.i_speed, &i.i_friction, &i.i_gravitydir, &i.i_gravity, &i.i_hspeed, &i.i_vspeed})
+    double direction, speed, hspeed, vspeed;
+    for (double* v : {&i.i_depth, &i.i_x, &i.i_y, &i.i_xstart, &i.i_ystart, &i.i_xprevious, &i.i_yprevious,
+                      &direction, &speed, &i.i_friction, &i.i_gravitydir, &i.i_gravity, &hspeed, &vspeed})
         *v = s.ReadReal();
+    i.RestoreMotion(direction, speed, hspeed, vspeed);
     for (int32_t* v : {&i.i_bbox.Left, &i.i_bbox.Right, &i.i_bbox.Top, &i.i_bbox.Bottom})
         *v = s.ReadInteger();
     i.i_visible = s.ReadBoolean();

@@ -24,8 +24,9 @@ void PathDraw(const CPath& p, double x, double y, bool absolute) {
     // A strip holds at most 501 points; the next one starts where it ended.
     constexpr int32_t kStrip = 500;
     draw_primitive_begin(kLineStrip);
+    int32_t segment = 0;
     for (int32_t i = 0; i <= n; ++i) {
-        const RWayPoint w = PathPosition(p, double(i) / n);
+        const RWayPoint w = PathPosition(p, double(i) / n, segment);
         draw_vertex(w.x + dx, w.y + dy);
         if (i % kStrip == 0 && i > 0 && i < n) {
             draw_primitive_end();

@@ -293,7 +293,7 @@ void MoveInstances(CInstanceList& list) {
             WorldHooks().pathStep(i, end);
             if (end) PerformEvent(i, i, EV_OTHER, EV_END_OF_PATH);
         }
-        i->SetPosition(i->i_x + i->i_hspeed, i->i_y + i->i_vspeed);
+        i->MoveBySpeed();
     }
 }
 

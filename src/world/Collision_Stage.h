@@ -31,8 +31,8 @@
 #include "world/Collision_Grid.h"
 #include "world/Collision_Main.h"
 
-// The instance type also provides i_xprevious, i_yprevious, i_hspeed,
-// i_vspeed, i_pathposition and i_pathpositionprevious; the list type also
+// The instance type also provides i_xprevious, i_yprevious, MoveBySpeed(),
+// i_pathposition and i_pathpositionprevious; the list type also
 // provides BoxChanges(), a counter that moves whenever a box or a list may
 // have changed. `Ev` provides:
 //   bool Collide(I& a, I& b): a's collision event for b's object with b as the
@@ -200,8 +200,8 @@ class CCollisionStage {
         m_stageMoved = true;
         m_ev.PathStep(a);
         m_ev.PathStep(b);
-        a.SetPosition(a.i_x + a.i_hspeed, a.i_y + a.i_vspeed);
-        b.SetPosition(b.i_x + b.i_hspeed, b.i_y + b.i_vspeed);
+        a.MoveBySpeed();
+        b.MoveBySpeed();
         if (Collision_Instance(a, b, true)) {
             GoBack(a);
             GoBack(b);

@@ -101,46 +101,73 @@ void CInstance::SetImageAngle(double v) {
 }
 
 void CInstance::ComputeComponentsFromSpeed() {
-    ComponentsFromSpeed(i_direction, i_speed, i_hspeed, i_vspeed);
+    ComponentsFromSpeed(m_direction, i_speed, m_hspeed, m_vspeed);
 }
 
 void CInstance::ComputeSpeedFromComponents() {
-    SpeedFromComponents(i_hspeed, i_vspeed, i_direction, i_speed);
+    SpeedFromComponents(m_hspeed, m_vspeed, m_direction, i_speed);
 }
 
 void CInstance::SetDirection(double v) {
-    if (v == i_direction) return;
-    i_direction = v - std::floor(v / 360) * 360;
+    ResolveTurn();
+    if (v == m_direction) return;
+    m_direction = v - std::floor(v / 360) * 360;
     ComputeComponentsFromSpeed();
 }
 void CInstance::SetSpeed(double v) {
+    ResolveTurn();
     if (v == i_speed) return;
     i_speed = v;
     ComputeComponentsFromSpeed();
 }
 void CInstance::SetHSpeed(double v) {
-    if (v == i_hspeed) return;
-    i_hspeed = v;
+    ResolveTurn();
+    if (v == m_hspeed) return;
+    m_hspeed = v;
     ComputeSpeedFromComponents();
 }
 void CInstance::SetVSpeed(double v) {
-    if (v == i_vspeed) return;
-    i_vspeed = v;
+    ResolveTurn();
+    if (v == m_vspeed) return;
+    m_vspeed = v;
     ComputeSpeedFromComponents();
 }
 
-void CInstance::SetHeading(double h, double v, double speed) {
+void CInstance::SetHeadingNow(double h, double v, double speed) {
+    ResolveTurn();
     bool turned = false;
-    if (h != i_hspeed) {
-        i_hspeed = h;
+    if (h != m_hspeed) {
+        m_hspeed = h;
         turned = true;
     }
-    if (v != i_vspeed) {
-        i_vspeed = v;
+    if (v != m_vspeed) {
+        m_vspeed = v;
         turned = true;
     }
     if (turned) ComputeSpeedFromComponents();
     SetSpeed(speed);
+}
+
+// What SetHeading(m_turnH, m_turnV, 0) computes at once.
+void CInstance::FinishTurn() const {
+    m_turnPending = false;
+    double speed;
+    SpeedFromComponents(m_turnH, m_turnV, m_direction, speed);
+    ComponentsFromSpeed(m_direction, 0.0, m_hspeed, m_vspeed);
+}
+
+void CInstance::MoveBySpeed() {
+    // A pending turn ended in a stop: both components are zeros, which move nothing.
+    if (m_turnPending) return;
+    SetPosition(i_x + m_hspeed, i_y + m_vspeed);
+}
+
+void CInstance::RestoreMotion(double direction, double speed, double hspeed, double vspeed) {
+    m_turnPending = false;
+    m_direction = direction;
+    i_speed = speed;
+    m_hspeed = hspeed;
+    m_vspeed = vspeed;
 }
 
 // Not-a-number fails the >= test and becomes 0.
@@ -162,8 +189,9 @@ void CInstance::SetPosition(double x, double y) {
 }
 
 void CInstance::AddTo_Speed(double amount, double dir) {
-    i_hspeed += std::cos(dir * kDegToRad) * amount;
-    i_vspeed -= std::sin(dir * kDegToRad) * amount;
+    ResolveTurn();
+    m_hspeed += std::cos(dir * kDegToRad) * amount;
+    m_vspeed -= std::sin(dir * kDegToRad) * amount;
     ComputeSpeedFromComponents();
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,10 +39,9 @@ class CInstance {
     double i_x, i_y;
     double i_xstart, i_ystart;
     double i_xprevious, i_yprevious;
-    double i_direction = 0, i_speed = 0;
+    double i_speed = 0;  // the direction and the components are read through Direction(), HSpeed(), VSpeed()
     double i_friction = 0;
     double i_gravitydir = 270, i_gravity = 0;
-    double i_hspeed = 0, i_vspeed = 0;
     TRect i_bbox;
     bool i_visible = true, i_solid = false, i_persistent = false;
     int32_t i_objectindex;
@@ -55,6 +55,14 @@ class CInstance {
     double i_pathscale = 1, i_pathorientation = 0;
     int32_t i_pathend = 0;
     double i_pathxstart = 0, i_pathystart = 0;
+    // The path unit's shortcuts for one instance, each checked before use: where
+    // the position was last found, and the last advance along the path with the
+    // values it was worked out from.
+    struct RPathMemo {
+        int32_t segment = 0;
+        bool known = false;
+        double speed = 0, factor = 0, scale = 0, length = 0, advance = 0;
+    } i_pathmemo;
     int32_t i_timelineindex = -1;
     double i_timelineposition = 0, i_timelinespeed = 1;
     bool i_timelinerunning = false, i_timelineloop = false;
@@ -76,8 +84,42 @@ class CInstance {
     void SetVSpeed(double v);
     // Setting hspeed, vspeed and then speed in turn, with the direction and the
     // components each computed once: the motion turns along (h, v) (the direction
-    // stays when neither component changes) and takes `speed` along it.
-    void SetHeading(double h, double v, double speed);
+    // stays when neither component changes) and takes `speed` along it. A turn to
+    // a stop (each step along a path) leaves the direction to be worked out when
+    // it is first read.
+    void SetHeading(double h, double v, double speed) {
+        // A turn to a stop along finite components of which one is 0.001 or
+        // more away from 0: the speed worked out from them is not 0 and the
+        // direction lies in 0 ... 360, so the stop that follows leaves zeros as
+        // components and 0 as the speed, whatever they were. Only the direction
+        // and the signs of those zeros are left; FinishTurn works them out.
+        const bool away = std::fabs(h) >= 0.001 || std::fabs(v) >= 0.001;
+        if (speed == 0 && !std::signbit(speed) && away && std::isfinite(h) && std::isfinite(v) &&
+            (m_turnPending || h != m_hspeed || v != m_vspeed)) {
+            m_turnPending = true;
+            m_turnH = h;
+            m_turnV = v;
+            i_speed = 0;
+            return;
+        }
+        SetHeadingNow(h, v, speed);
+    }
+    double Direction() const {
+        ResolveTurn();
+        return m_direction;
+    }
+    double HSpeed() const {
+        ResolveTurn();
+        return m_hspeed;
+    }
+    double VSpeed() const {
+        ResolveTurn();
+        return m_vspeed;
+    }
+    // One step of motion: moves by the components.
+    void MoveBySpeed();
+    // Stores the motion fields as given (a saved game's record), with no setter's adjustments.
+    void RestoreMotion(double direction, double speed, double hspeed, double vspeed);
     void SetPathPosition(double v);
     void SetPathPositionPrevious(double v);
     void SetPosition(double x, double y);
@@ -98,6 +140,17 @@ class CInstance {
   private:
     void ComputeSpeedFromComponents();
     void ComputeComponentsFromSpeed();
+    void ResolveTurn() const {
+        if (m_turnPending) FinishTurn();
+    }
+    void FinishTurn() const;
+    void SetHeadingNow(double h, double v, double speed);
+
+    // Worked out on reading while a turn is pending, hence mutable.
+    mutable double m_direction = 0, m_hspeed = 0, m_vspeed = 0;
+    mutable bool m_turnPending = false;
+    // The pending turn: SetHeading(m_turnH, m_turnV, 0) with i_speed already 0.
+    double m_turnH = 0, m_turnV = 0;
 };
 
 // The instance lists of one room. Instances are never freed while code runs:

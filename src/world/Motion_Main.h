@@ -7,7 +7,7 @@
 // [SECTION] Nearest           - instance_nearest, instance_furthest
 //
 // Templates over the instance and list types of Collision_Main.h. The instance
-// type also provides i_direction, i_speed, i_hspeed, i_vspeed, i_xprevious,
+// type also provides Direction(), i_speed, HSpeed(), VSpeed(), i_xprevious,
 // i_yprevious and the setters SetDirection, SetSpeed, SetHSpeed, SetVSpeed,
 // SetHeading and AddTo_Speed(amount, dir), which keep direction, speed and
 // components in step.
@@ -139,7 +139,7 @@ void MoveBounce(const L& list, I& self, bool advanced, FreeMode mode) {
     const double X = self.i_x, Y = self.i_y, s = self.i_speed;
     if (advanced) {
         // Ten-degree steps (180 / 18) at most 35 (2 * 18 - 1) times to each side.
-        const double m = 10.0 * RoundInt64(self.i_direction / 10);
+        const double m = 10.0 * RoundInt64(self.Direction() / 10);
         auto search = [&](double step) {
             double a = m;
             for (int k = 0; k < 35; ++k) {
@@ -154,17 +154,17 @@ void MoveBounce(const L& list, I& self, bool advanced, FreeMode mode) {
         if (blocked) self.SetDirection(o + r + 180 - m);
         return;
     }
-    const double hs = self.i_hspeed, vs = self.i_vspeed;
+    const double hs = self.HSpeed(), vs = self.VSpeed();
     const bool h = !IsFreeAt(list, self, X + hs, Y, mode);
     const bool v = !IsFreeAt(list, self, X, Y + vs, mode);
     const bool d = !IsFreeAt(list, self, X + hs, Y + vs, mode);
     if ((h && v) || (!h && !v && d)) {
-        self.SetHSpeed(-self.i_hspeed);
-        self.SetVSpeed(-self.i_vspeed);
+        self.SetHSpeed(-self.HSpeed());
+        self.SetVSpeed(-self.VSpeed());
     } else if (h) {
-        self.SetHSpeed(-self.i_hspeed);
+        self.SetHSpeed(-self.HSpeed());
     } else if (v) {
-        self.SetVSpeed(-self.i_vspeed);
+        self.SetVSpeed(-self.VSpeed());
     }
 }
 

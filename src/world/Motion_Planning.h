@@ -6,7 +6,7 @@
 // [SECTION] Walks    - the same steps repeated into a path, the instance left where it was
 //
 // Templates over the instance and list types of Collision_Main.h; the instance type also provides
-// i_direction and SetDirection (which keeps the direction within 0 ... 360). `obj` is the object argument
+// Direction() and SetDirection (which keeps the direction within 0 ... 360). `obj` is the object argument
 // of the collision test: `all` asks place_empty when `checkall` holds and place_free otherwise; any other
 // object (self and other already resolved to ids) asks that it is not met.
 #pragma once
@@ -57,7 +57,7 @@ void StepTo(I& self, double x, double y) {
 template <class L, class I>
 bool TryDirection(const L& list, I& self, int32_t obj, bool checkall, double a, double step) {
     const RPotentialSettings& s = PotentialSettings();
-    if (AngleDifference(self.i_direction, a) > s.maxrot) return false;
+    if (AngleDifference(self.Direction(), a) > s.maxrot) return false;
     const double r = a * kDegToRad, c = std::cos(r), n = std::sin(r);
     const double far = step * s.ahead;
     if (!IsFreeFor(list, self, obj, checkall, self.i_x + c * far, self.i_y - n * far)) return false;
@@ -102,7 +102,7 @@ bool PotentialStep(const L& list, I& self, int32_t obj, bool checkall, double x,
             planning_detail::TryDirection(list, self, obj, checkall, goal + d, step))
             return false;
     }
-    if (s.onspot) self.SetDirection(self.i_direction + s.maxrot);
+    if (s.onspot) self.SetDirection(self.Direction() + s.maxrot);
     return false;
 }
 
@@ -117,7 +117,7 @@ struct RWalk {
     I& self;
     double x0, y0, dir0;
     std::vector<RWayPoint> points;
-    explicit RWalk(I& s) : self(s), x0(s.i_x), y0(s.i_y), dir0(s.i_direction) {}
+    explicit RWalk(I& s) : self(s), x0(s.i_x), y0(s.i_y), dir0(s.Direction()) {}
     void AddHere() { points.push_back({self.i_x, self.i_y, 100}); }
     bool Full() const { return points.size() >= kMaxWalkPoints; }
     bool Finish(CPath& path, bool reached, double x, double y) {

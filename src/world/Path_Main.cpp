@@ -1,6 +1,7 @@
 #include "world/Path_Main.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -71,9 +72,30 @@ void PathRebuild(CPath& p) {
     for (size_t i = 1; i < out.size(); ++i) out[i].l = out[i - 1].l + std::sqrt(Dist2(out[i - 1], out[i]));
     p.i_intcount = int32_t(out.size());
     p.i_length = out.empty() ? 0 : out.back().l;
+    const bool common =
+        !out.empty() && std::isfinite(p.i_length) &&
+        std::all_of(out.begin(), out.end(), [&](const RIntPoint& q) { return q.speed == out[0].speed; });
+    p.i_commonspeed = common && std::isfinite(out[0].speed) ? out[0].speed : 0;
 }
 
-RWayPoint PathPosition(const CPath& p, double t) {
+namespace {
+// The end of the segment holding distance d: the first point i (1 ... count - 2)
+// beyond d, count - 1 when none is. `hint` and the point after it are tried
+// first; the distances along the polyline never decrease.
+size_t SegmentEnd(const std::vector<RIntPoint>& pts, double d, int32_t hint) {
+    const size_t last = pts.size() - 1;
+    auto isEnd = [&](size_t i) { return (i == last || d < pts[i].l) && (i == 1 || !(d < pts[i - 1].l)); };
+    const size_t h = hint >= 1 ? std::min(size_t(hint), last) : 1;
+    if (isEnd(h)) return h;
+    if (h < last && isEnd(h + 1)) return h + 1;
+    auto it = std::upper_bound(pts.begin() + 1, pts.end() - 1, d,
+                               [](double v, const RIntPoint& q) { return v < q.l; });
+    return size_t(it - pts.begin());
+}
+
+// PathPosition's work. Forced inline into the path step: returned through
+// memory from a call, the point held up every step.
+[[gnu::always_inline]] inline RWayPoint Position(const CPath& p, double t, int32_t& segment) {
     const std::vector<RIntPoint>& pts = p.i_intpoints;
     if (pts.empty()) return {0, 0, 100};
     auto way = [](const RIntPoint& q) { return RWayPoint{q.x, q.y, q.speed}; };
@@ -81,15 +103,30 @@ RWayPoint PathPosition(const CPath& p, double t) {
     if (!(t > 0)) return way(pts.front());
     if (t >= 1) return way(pts.back());
     const double d = t * p.i_length;
-    // The segment i whose next point is the first beyond d (i at most count - 2).
-    auto it = std::upper_bound(pts.begin() + 1, pts.end() - 1, d,
-                               [](double v, const RIntPoint& q) { return v < q.l; });
-    const RIntPoint& a = *(it - 1);
-    const RIntPoint& b = *it;
+    const size_t end = SegmentEnd(pts, d, segment);
+    segment = int32_t(end);
+    const RIntPoint& a = pts[end - 1];
+    const RIntPoint& b = pts[end];
     const double seg = b.l - a.l;
     if (!(seg > 0)) return way(a);
     const double f = (d - a.l) / seg;
     return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+}
+}  // namespace
+
+RWayPoint PathPosition(const CPath& p, double t) {
+    int32_t segment = 0;
+    return Position(p, t, segment);
+}
+
+RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
+    return Position(p, t, segment);
+}
+
+double PathSpeed(const CPath& p, double t, int32_t& segment) {
+    // A common factor comes out of any mix of two points unchanged: s + (s - s) * f is s for a finite f
+    // and an s other than 0.
+    return p.i_commonspeed != 0 ? p.i_commonspeed : PathPosition(p, t, segment).speed;
 }
 
 void PathCenter(const CPath& p, double& x, double& y) {
@@ -283,13 +320,37 @@ bool PathDelete(int32_t ind) {
 // [SECTION] Following
 namespace {
 // The path as an instance sees it: the offset of the point at `pos` from the
-// path's first point, turned and scaled.
-void PathOffset(const CPath& p, const CInstance& inst, double pos, double& dx, double& dy) {
-    const RWayPoint at = PathPosition(p, pos);
-    const RWayPoint first = PathPosition(p, 0);
-    dx = at.x - first.x;
-    dy = at.y - first.y;
-    Orient(dx, dy, inst.i_pathorientation, inst.i_pathscale);
+// path's first point, turned and scaled (inline for the same reason as
+// Position). The path has a polyline.
+struct ROffset {
+    double x, y;
+};
+[[gnu::always_inline]] inline ROffset PathOffset(const CPath& p, CInstance& inst, double pos) {
+    const RWayPoint at = Position(p, pos, inst.i_pathmemo.segment);
+    const RIntPoint& first = p.i_intpoints.front();  // PathPosition(p, 0)
+    ROffset o{at.x - first.x, at.y - first.y};
+    Orient(o.x, o.y, inst.i_pathorientation, inst.i_pathscale);
+    return o;
+}
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// One step's advance as a fraction of the path: `speed` pixels a step, times
+// the speed factor (percent) at the position, over the path scale. The memo
+// answers again for the same values, bit for bit, without the divisions.
+double Advance(CInstance::RPathMemo& m, double speed, double factor, double scale, double length) {
+    if (!m.known || !SameBits(m.speed, speed) || !SameBits(m.factor, factor) || !SameBits(m.scale, scale) ||
+        !SameBits(m.length, length)) {
+        m.known = true;
+        m.speed = speed;
+        m.factor = factor;
+        m.scale = scale;
+        m.length = length;
+        m.advance = speed * (factor / (100 * scale)) / length;
+    }
+    return m.advance;
 }
 
 // What happens at an end; `inst.i_pathposition` is 1 or more, or 0 or less.
@@ -302,11 +363,10 @@ void PathEndAction(const CPath& p, CInstance& inst) {
             pos += atStart ? 1 : -1;
             break;
         case 2: {  // continue: the whole path moves on by its end-minus-start vector
-            double dx, dy;
-            PathOffset(p, inst, 1, dx, dy);
+            const ROffset o = PathOffset(p, inst, 1);
             const double sign = atStart ? -1 : 1;
-            inst.i_pathxstart += sign * dx;
-            inst.i_pathystart += sign * dy;
+            inst.i_pathxstart += sign * o.x;
+            inst.i_pathystart += sign * o.y;
             pos -= sign;
             break;
         }
@@ -342,30 +402,28 @@ void AssignPath(CInstance& inst, int32_t path, bool relative, double speed, doub
     inst.i_pathorientation = orientation;
     inst.i_pathend = endaction;
     if (!relative) {
-        const RWayPoint at = PathPosition(*p, start);
+        const RWayPoint at = PathPosition(*p, start, inst.i_pathmemo.segment);
         inst.SetPosition(at.x, at.y);
     }
     // The placement of the first point: a start at the far end keeps the
     // instance where it is rather than jumping by the path's extent.
-    double dx, dy;
-    PathOffset(*p, inst, start, dx, dy);
-    inst.i_pathxstart = inst.i_x - dx;
-    inst.i_pathystart = inst.i_y - dy;
+    const ROffset o = PathOffset(*p, inst, start);
+    inst.i_pathxstart = inst.i_x - o.x;
+    inst.i_pathystart = inst.i_y - o.y;
 }
 
 bool AdaptPath(CInstance& inst) {
     if (inst.i_pathindex < 0 || inst.i_pathspeed == 0) return false;
     const CPath* p = PathGet(inst.i_pathindex);
     if (!p || !(p->i_length > 0)) return false;
-    const double sp = PathPosition(*p, inst.i_pathposition).speed;
-    inst.i_pathposition += inst.i_pathspeed * (sp / (100 * inst.i_pathscale)) / p->i_length;
+    const double sp = PathSpeed(*p, inst.i_pathposition, inst.i_pathmemo.segment);
+    inst.i_pathposition += Advance(inst.i_pathmemo, inst.i_pathspeed, sp, inst.i_pathscale, p->i_length);
     if (!std::isfinite(inst.i_pathposition)) inst.i_pathposition = 1;
     const bool end = inst.i_pathposition >= 1 || inst.i_pathposition <= 0;
     if (end) PathEndAction(*p, inst);
-    double dx, dy;
-    PathOffset(*p, inst, inst.i_pathposition, dx, dy);
-    const double nx = dx + inst.i_pathxstart;
-    const double ny = dy + inst.i_pathystart;
+    const ROffset o = PathOffset(*p, inst, inst.i_pathposition);
+    const double nx = o.x + inst.i_pathxstart;
+    const double ny = o.y + inst.i_pathystart;
     inst.SetHeading(nx - inst.i_x, ny - inst.i_y, 0);
     inst.SetPosition(nx, ny);
     return end;

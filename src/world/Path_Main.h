@@ -24,6 +24,14 @@ void PathRebuild(CPath& p);
 // The point and speed factor at fraction t (clamped to 0 ... 1) of the way;
 // (0, 0, 100) without polyline points.
 RWayPoint PathPosition(const CPath& p, double t);
+// The same, with `segment` remembering where the last position was found: a
+// position on that polyline segment or the next one is found without a
+// search. Any value is accepted (after an edit of the path it only costs one
+// search), so a caller may keep it across path changes.
+RWayPoint PathPosition(const CPath& p, double t, int32_t& segment);
+// PathPosition(p, t, segment).speed, without a search when the path has one
+// common speed factor.
+double PathSpeed(const CPath& p, double t, int32_t& segment);
 // The middle of the waypoints' bounding box.
 void PathCenter(const CPath& p, double& x, double& y);
 

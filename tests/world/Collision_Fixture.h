@@ -57,6 +57,10 @@ struct TestInstance {
         i_vspeed = v;
         FromComponents();
     }
+    double Direction() const { return i_direction; }
+    double HSpeed() const { return i_hspeed; }
+    double VSpeed() const { return i_vspeed; }
+    void MoveBySpeed() { SetPosition(i_x + i_hspeed, i_y + i_vspeed); }
     void SetHeading(double h, double v, double speed) {
         i_hspeed = h;
         i_vspeed = v;

@@ -2,11 +2,15 @@
 // instances following a path with each end action.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "data/DataNew_Main.h"
 #include "world/Instance_Class.h"
+#include "world/Motion_Vector.h"
 #include "world/Path_Main.h"
 
 namespace {
@@ -27,6 +31,12 @@ void ExpectPoint(const RWayPoint& got, double x, double y, double speed, const c
 }
 
 const std::vector<RWayPoint> kCorner = {{0, 0, 100}, {30, 0, 200}, {30, 40, 100}};
+
+// Equal to the bit (a zero's sign and a not-a-number included).
+void ExpectBits(double got, double want, const std::string& what) {
+    EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(want))
+        << what << ": " << got << " vs " << want;
+}
 
 TEST(PathGeometry, PositionsOnStraightPaths) {
     const CPath open = MakePath(kCorner, 0, false);
@@ -138,6 +148,138 @@ TEST(PathGeometry, Transforms) {
     }
 }
 
+// A kept segment hint and a common speed factor never change an answer: bit for
+// bit what a fresh search gives, stepping either way, jumping, at and past the
+// ends, and with hints left from a longer path or out of any range.
+TEST(PathGeometry, ShortcutsGiveTheSearchedAnswers) {
+    std::vector<double> ts;
+    for (double t = -0.1; t < 1.1; t += 0.013) ts.push_back(t);
+    for (double t = 1.05; t > -0.05; t -= 0.007) ts.push_back(t);
+    for (double t : {0.9, 0.1, 0.55, 0.999, 0.001, 1.0, 0.0, 0.5, std::numeric_limits<double>::quiet_NaN()})
+        ts.push_back(t);
+    const std::vector<RWayPoint> common = {{0, 0, 70}, {300, 20, 70}, {250, 200, 70}, {10, 150, 70}};
+    struct Case {
+        const char* name;
+        CPath path;
+    } cases[] = {
+        {"smooth closed, mixed speeds", MakePath(kCorner, 1, true)},
+        {"smooth closed, one speed", MakePath(common, 1, true, 8)},
+        {"straight open, one speed", MakePath(common, 0, false)},
+        {"two points", MakePath({{5, 5, 100}, {9, 5, 100}}, 0, false)},
+    };
+    int32_t segment = 0;  // carried from case to case: each path starts from the last one's hint
+    for (const Case& c : cases) {
+        for (int sweep = 0; sweep < 3; ++sweep) {
+            if (sweep > 0) segment = sweep == 1 ? -7 : 1 << 30;
+            for (double t : ts) {
+                const RWayPoint fresh = PathPosition(c.path, t), kept = PathPosition(c.path, t, segment);
+                const std::string what = std::string(c.name) + " t=" + std::to_string(t);
+                ExpectBits(kept.x, fresh.x, what);
+                ExpectBits(kept.y, fresh.y, what);
+                ExpectBits(kept.speed, fresh.speed, what);
+                int32_t unused = 0;
+                ExpectBits(PathSpeed(c.path, t, unused), fresh.speed, what + " speed");
+            }
+        }
+    }
+    EXPECT_EQ(cases[1].path.i_commonspeed, 70);
+    EXPECT_EQ(cases[0].path.i_commonspeed, 0);
+}
+
+//---- Turning to a stop ----------------------------------------------------------------
+// The motion fields as the instance's setters leave them when every result is
+// worked out at once.
+struct RMotion {
+    double direction = 0, speed = 0, hspeed = 0, vspeed = 0;
+    void Speed(double s) {
+        if (s == speed) return;
+        speed = s;
+        ComponentsFromSpeed(direction, speed, hspeed, vspeed);
+    }
+    void HSpeed(double h) {
+        if (h == hspeed) return;
+        hspeed = h;
+        SpeedFromComponents(hspeed, vspeed, direction, speed);
+    }
+    void Heading(double h, double v, double s) {
+        const bool turned = h != hspeed || v != vspeed;
+        if (h != hspeed) hspeed = h;  // each component only when it changes: a zero keeps its sign
+        if (v != vspeed) vspeed = v;
+        if (turned) SpeedFromComponents(hspeed, vspeed, direction, speed);
+        Speed(s);
+    }
+};
+
+void ExpectMotion(const CInstance& inst, const RMotion& want, const std::string& what) {
+    ExpectBits(inst.Direction(), want.direction, what + " direction");
+    ExpectBits(inst.i_speed, want.speed, what + " speed");
+    ExpectBits(inst.HSpeed(), want.hspeed, what + " hspeed");
+    ExpectBits(inst.VSpeed(), want.vspeed, what + " vspeed");
+}
+
+// A turn to a stop (each path step) is finished only when read; whatever reads
+// or changes the motion first, a move and a copy all see the finished turn.
+TEST(PathTurn, APendingTurnReadsAsTheFinishedOne) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct Heading {
+        double h, v;
+    } headings[] = {{3, 4},      {-0.5, 0}, {0, 2},           {-3, -1e-300},     {4, 0},   {1e300, -1e300},
+                    {-1, 1e-17}, {1e-5, 0}, {0.00099, 0.001}, {0.0009, -0.0009}, {nan, 1}, {0, -0.0}};
+    struct Then {
+        const char* name;
+        double h, v, speed;  // a SetHeading after the turn; NaN speed: a setter instead
+        void (*set)(CInstance&, RMotion&);
+    } thens[] = {
+        {"read", nan, 0, nan, [](CInstance&, RMotion&) {}},
+        {"turn again", -2, 1, 0, nullptr},
+        {"same turn", 3, 4, 0, nullptr},
+        {"turn and go", 1, 1, 5, nullptr},
+        {"stop at minus zero", 2, 2, -0.0, nullptr},
+        {"speed", nan, 0, nan,
+         [](CInstance& i, RMotion& m) {
+             i.SetSpeed(3);
+             m.Speed(3);
+         }},
+        {"hspeed", nan, 0, nan,
+         [](CInstance& i, RMotion& m) {
+             i.SetHSpeed(0.25);
+             m.HSpeed(0.25);
+         }},
+        {"direction", nan, 0, nan,
+         [](CInstance& i, RMotion& m) {
+             i.SetDirection(400);
+             m.direction = 40;
+             ComponentsFromSpeed(m.direction, m.speed, m.hspeed, m.vspeed);
+         }},
+    };
+    for (const Heading& h : headings) {
+        for (const Then& t : thens) {
+            const std::string what =
+                std::string(t.name) + " after (" + std::to_string(h.h) + ", " + std::to_string(h.v) + ")";
+            CInstance inst(100001, -1, 10, 20);
+            RMotion want;
+            inst.SetHeading(7, 0, 7);  // moving first, so that every turn below changes the components
+            want.Heading(7, 0, 7);
+            inst.SetHeading(h.h, h.v, 0);
+            want.Heading(h.h, h.v, 0);
+            if (t.set) {
+                t.set(inst, want);
+            } else {
+                inst.SetHeading(t.h, t.v, t.speed);
+                want.Heading(t.h, t.v, t.speed);
+            }
+            CInstance moved(100002, -1, 0, 0), copy(100003, -1, 0, 0);
+            moved.Assign(inst);
+            copy.Assign(inst);
+            moved.MoveBySpeed();  // before anything is read
+            ExpectBits(moved.i_x, 10 + want.hspeed, what + " x");
+            ExpectBits(moved.i_y, 20 + want.vspeed, what + " y");
+            ExpectMotion(inst, want, what);
+            ExpectMotion(copy, want, what + " (copy)");
+        }
+    }
+}
+
 //---- Following ----------------------------------------------------------------------
 struct PathFollow : ::testing::Test {
     int32_t line = -1;
@@ -192,9 +334,9 @@ TEST_F(PathFollow, StartPlacementAndStopping) {
     EXPECT_NEAR(inst.i_x, 30, 1e-9);
     // The speed is left at 0 and the direction points along the move.
     EXPECT_EQ(inst.i_speed, 0);
-    EXPECT_EQ(inst.i_hspeed, 0);
-    EXPECT_EQ(inst.i_vspeed, 0);
-    EXPECT_NEAR(inst.i_direction, 180, 1e-9);
+    EXPECT_EQ(inst.HSpeed(), 0);
+    EXPECT_EQ(inst.VSpeed(), 0);
+    EXPECT_NEAR(inst.Direction(), 180, 1e-9);
     for (int s = 0; s < 3; ++s) AdaptPath(inst);
     // Stop always ends at position 1, whichever way the instance went.
     EXPECT_EQ(inst.i_pathindex, -1);
@@ -228,13 +370,66 @@ TEST_F(PathFollow, OrientationScaleAndSpeedFactors) {
     AdaptPath(inst);  // 20 pixels at scale 2 is 10 along the path, shown as 20
     EXPECT_NEAR(inst.i_x, 50, 1e-9);
     EXPECT_NEAR(inst.i_y, 30, 1e-9);
-    EXPECT_NEAR(inst.i_direction, 90, 1e-9);
+    EXPECT_NEAR(inst.Direction(), 90, 1e-9);
     // A waypoint speed of 50 halves the pace there.
     PathChangePoint(*PathGet(line), 0, 0, 0, 50);
     PathChangePoint(*PathGet(line), 1, 40, 0, 50);
     AssignPath(inst, line, false, 10, 1, 0, 0);
     AdaptPath(inst);
     EXPECT_NEAR(inst.i_x, 5, 1e-9);
+}
+
+// The step's shortcuts kept per instance (the segment hint, the last advance)
+// never change a step: an instance keeping them moves bit for bit as one that
+// forgets them before every step, through each end action, a smooth closed
+// path's wrap-around, a position set from outside, speed and scale changes,
+// and its path edited, deleted and made again while it follows it.
+TEST_F(PathFollow, KeptShortcutsNeverChangeAStep) {
+    const int32_t loop = PathAdd();
+    struct Event {
+        int step;
+        bool ofPath;  // done once to the shared path, else to each instance
+        void (*apply)(CInstance&, int32_t path);
+    } const events[] = {
+        {40, false, [](CInstance& i, int32_t) { i.SetPathPosition(0.93); }},
+        {60, false, [](CInstance& i, int32_t) { i.i_pathspeed = -i.i_pathspeed * 1.5; }},
+        {80, false, [](CInstance& i, int32_t) { i.i_pathscale = 0.5; }},
+        {100, true, [](CInstance&, int32_t p) { PathDeletePoint(*PathGet(p), 1); }},
+        {120, true, [](CInstance&, int32_t p) { PathSetKind(*PathGet(p), 0); }},
+        {140, true, [](CInstance&, int32_t p) { PathDelete(p); }},
+        {150, true, [](CInstance&, int32_t p) { PathAssignIndex(p, 0); }},
+    };
+    const std::vector<RWayPoint> mixed = {{0, 0, 100}, {200, 10, 60}, {220, 150, 100}, {30, 120, 140}};
+    std::vector<RWayPoint> common = mixed;
+    for (RWayPoint& w : common) w.speed = 80;
+    for (int32_t endaction = 0; endaction <= 3; ++endaction) {
+        for (double speed : {9.0, -13.0, -3.0, 11.0}) {
+            // Speed factors varying along the path, and one common factor.
+            PathSetPoints(*PathGet(loop), 1, true, speed < 0 ? mixed : common);
+            CInstance kept(100001, -1, 50, 50);
+            AssignPath(kept, loop, true, speed, 1, 30, endaction);
+            CInstance fresh(100002, -1, 0, 0);
+            fresh.Assign(kept);
+            for (int step = 1; step <= 200; ++step) {
+                for (const Event& e : events) {
+                    if (e.step != step) continue;
+                    e.apply(kept, loop);
+                    if (!e.ofPath) e.apply(fresh, loop);
+                }
+                fresh.i_pathmemo = {};
+                const bool endKept = AdaptPath(kept), endFresh = AdaptPath(fresh);
+                const std::string what = "end action " + std::to_string(endaction) + " speed " +
+                                         std::to_string(speed) + " step " + std::to_string(step);
+                ASSERT_EQ(endKept, endFresh) << what;
+                ASSERT_EQ(kept.i_pathindex, fresh.i_pathindex) << what;
+                ExpectBits(kept.i_pathposition, fresh.i_pathposition, what + " position");
+                ExpectBits(kept.i_x, fresh.i_x, what + " x");
+                ExpectBits(kept.i_y, fresh.i_y, what + " y");
+                ExpectBits(kept.Direction(), fresh.Direction(), what + " direction");
+                if (HasFailure()) return;
+            }
+        }
+    }
 }
 
 TEST_F(PathFollow, TableEdits) {
