@@ -391,7 +391,9 @@ int RunnerMain(int argc, char** argv) {
 
     CreateTempFolder((exeDir / "tempdir.txt").string());
     RegisterUnits();
-    if (!g_RunnerOptions.info) Install_Load_Window();  // a headless run opens no window
+    // A headless run shows no loading window, unless a test stands in for one.
+    if (!g_RunnerOptions.info && (!g_RunnerOptions.headless || Load_Window_Factory_Installed()))
+        Install_Load_Window();
     bool unexpected = false;
     bool ok = RunGuarded(unexpected);
     FreeAllExternals();

@@ -249,6 +249,10 @@ void Set_Load_Window_Factory(LoadWindowFactory factory) {
     g_factory = std::move(factory);
 }
 
+bool Load_Window_Factory_Installed() {
+    return static_cast<bool>(g_factory);
+}
+
 namespace {
 void ShowProgress(int percent, const std::string& text) {
     if (!g_load.window) return;

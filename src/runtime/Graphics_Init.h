@@ -36,6 +36,8 @@ void HideLoadForm();
 using LoadWindowFactory =
     std::function<std::unique_ptr<platform::LoadWindow>(int w, int h, double opacity, std::string& error)>;
 void Set_Load_Window_Factory(LoadWindowFactory factory);
+// Whether a factory other than the default is installed.
+bool Load_Window_Factory_Installed();
 
 // Whether the step text shows on the bar. Only with the bar; in debug mode on
 // any picture, otherwise only on the built-in picture and bar, so that a
