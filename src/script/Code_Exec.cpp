@@ -800,8 +800,11 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
                 double out;
                 if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
                 cur->val = out;
-            } else if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) {
-                return EXEC_FAILED;
+            } else {
+                // The previous statement's result may share cur's text (a loop body
+                // of `s += ...`): let go of it so that the text grows in place.
+                if (&result != cur) result.Reset();
+                if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) return EXEC_FAILED;
             }
             result = *cur;
             return EXEC_OK;
