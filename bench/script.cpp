@@ -23,7 +23,7 @@ double RunOurs(const std::string& name, std::string& resultText) {
     Instances::At(0)->i_vars.Clear();  // every run starts without instance variables
     double t = bench::RunOurs(std::string(ZANDOR_SOURCE_DIR "/bench/script/") + name + ".txt", result);
     resultText =
-        result.IsString() ? std::to_string(result.str.size()) + " characters" : RealToText(result.val);
+        result.IsString() ? std::to_string(result.Text().size()) + " characters" : RealToText(result.val);
     return t;
 }
 

@@ -97,14 +97,14 @@ bool Compare(double value, double with, const RValue& code) {
 
 // The message text: "#" a line break, "\#" a plain "#".
 std::string MessageText(const RValue& v) {
-    if (!v.IsString()) return CallBuiltIn("string", nullptr, nullptr, {v}).str;
+    if (!v.IsString()) return CallBuiltIn("string", nullptr, nullptr, {v}).Text();
     std::string out;
-    for (size_t i = 0; i < v.str.size(); ++i) {
-        if (v.str[i] == '\\' && i + 1 < v.str.size() && v.str[i + 1] == '#') {
+    for (size_t i = 0; i < v.Text().size(); ++i) {
+        if (v.Text()[i] == '\\' && i + 1 < v.Text().size() && v.Text()[i + 1] == '#') {
             out += '#';
             ++i;
         } else {
-            out += v.str[i] == '#' ? '\r' : v.str[i];
+            out += v.Text()[i] == '#' ? '\r' : v.Text()[i];
         }
     }
     return out;
@@ -115,15 +115,16 @@ using TAction = void (*)(RValue& r, CInstance* self, CInstance* other, int argc,
 //---- Moving ----------------------------------------------------------------------
 void A_Move(RValue&, CInstance* self, CInstance*, int, RArgs a) {
     static constexpr std::array<int, 9> kDirections = {225, 270, 315, 180, -1, 0, 135, 90, 45};
-    if (!a[0].IsString() || a[0].str.size() != 9 || a[0].str.find_first_not_of("01") != std::string::npos) {
+    if (!a[0].IsString() || a[0].Text().size() != 9 ||
+        a[0].Text().find_first_not_of("01") != std::string::npos) {
         RuntimeError("Wrong argument to action_move().", false);
         return;
     }
-    if (!self || a[0].str.find('1') == std::string::npos) return;
+    if (!self || a[0].Text().find('1') == std::string::npos) return;
     self->SetSpeed(Rel(self->i_speed, a[1].val));
     int pick;
     do pick = RandomBelow(9);
-    while (a[0].str[size_t(pick)] != '1');
+    while (a[0].Text()[size_t(pick)] != '1');
     if (kDirections[size_t(pick)] < 0) {
         self->SetDirection(0);
         self->SetSpeed(0);
@@ -301,7 +302,7 @@ bool CanReplace(const char* exists, const RValue& ind, const RValue& fname) {
         RuntimeError("Trying to replace non-existing resource.", false);
         return false;
     }
-    if (!fname.IsString() || !FileExists(MapGamePath(fname.str))) {
+    if (!fname.IsString() || !FileExists(MapGamePath(fname.Text()))) {
         RuntimeError("File does not exist.", false);
         return false;
     }
@@ -310,7 +311,7 @@ bool CanReplace(const char* exists, const RValue& ind, const RValue& fname) {
 // A sprite file replaces it whole; an image is cut into the frames, keeping the origin.
 void A_ReplaceSprite(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
     if (!CanReplace("sprite_exists", a[0], a[1])) return;
-    if (File_Has_Extension(a[1].str, ".qxspr")) {
+    if (File_Has_Extension(a[1].Text(), ".qxspr")) {
         CallBuiltIn("sprite_replace_sprite", self, other, {a[0], a[1]});
         return;
     }
@@ -326,7 +327,7 @@ void A_ReplaceSound(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
 }
 void A_ReplaceBackground(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
     if (!CanReplace("background_exists", a[0], a[1])) return;
-    if (File_Has_Extension(a[1].str, ".qxbck"))
+    if (File_Has_Extension(a[1].Text(), ".qxbck"))
         CallBuiltIn("background_replace_background", self, other, {a[0], a[1]});
     else
         CallBuiltIn("background_replace", self, other, {a[0], a[1], RValue(0.0), RValue(0.0)});
@@ -374,10 +375,10 @@ void A_RestartGame(RValue&, CInstance*, CInstance*, int, RArgs) {
     GameRestart();
 }
 void A_SaveGame(RValue&, CInstance*, CInstance*, int, RArgs a) {
-    GameSave(a[0].str);
+    GameSave(a[0].Text());
 }
 void A_LoadGame(RValue&, CInstance*, CInstance*, int, RArgs a) {
-    GameLoad(a[0].str);
+    GameLoad(a[0].Text());
 }
 
 //---- Alarms and time lines -----------------------------------------------------------------
@@ -437,7 +438,7 @@ void A_SplashImage(RValue&, CInstance* self, CInstance* other, int, RArgs a) {
 void A_Webpage(RValue&, CInstance*, CInstance*, int, RArgs a) {
     if (FileSecureMode())
         RuntimeError("In secure mode you cannot open webpages.", false);
-    else if (!Splash_OpenWebPage(a[0].str))
+    else if (!Splash_OpenWebPage(a[0].Text()))
         RuntimeError("Failed to open the webpage.", false);
 }
 // Below 0.5 the page would be a splash of its own; both open it in the browser.
@@ -450,7 +451,7 @@ void A_SplashWeb(RValue& r, CInstance* self, CInstance* other, int n, RArgs a) {
 // Caption; the window (0 its own, 1 the game window, 2 full screen); close button, Esc and a click stop it.
 void A_SplashSettings(RValue&, CInstance*, CInstance*, int, RArgs a) {
     const int kind = Round(a[1]);
-    splash_set_caption(a[0].str);
+    splash_set_caption(a[0].Text());
     splash_set_fullscreen(kind == 2);
     splash_set_main(kind == 1);
     splash_set_close_button(ArgBool(a[2]));
@@ -466,8 +467,8 @@ void A_HighscoreShow(RValue&, CInstance*, CInstance*, int, RArgs a) {
     s.otherColor = Round(a[3]);
     std::vector<std::string> parts;
     for (size_t start = 0; parts.size() < 8;) {
-        const size_t comma = a[4].str.find(',', start);
-        parts.push_back(a[4].str.substr(start, comma - start));
+        const size_t comma = a[4].Text().find(',', start);
+        parts.push_back(a[4].Text().substr(start, comma - start));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -497,7 +498,7 @@ void A_IfCollision(RValue& r, CInstance* self, CInstance* other, int, RArgs a) {
     SetBool(r, !IsEmptyAt(self, other, a));
 }
 void A_If(RValue& r, CInstance*, CInstance*, int, RArgs a) {
-    CopyValue(r, a[0]);
+    r = a[0];
 }
 void A_IfNumber(RValue& r, CInstance* self, CInstance* other, int, RArgs a) {
     SetBool(r, Compare(InstanceNumber(self, other, Round(a[0])), a[1].val, a[2]));
@@ -529,7 +530,7 @@ void A_IfVariable(RValue& r, CInstance*, CInstance*, int, RArgs a) {
         return;
     }
     if (a[0].IsString()) {
-        const int order = a[0].str < a[1].str ? -1 : (a[0].str == a[1].str ? 0 : 1);
+        const int order = a[0].Text() < a[1].Text() ? -1 : (a[0].Text() == a[1].Text() ? 0 : 1);
         SetBool(r, Compare(order, 0, a[2]));
     } else {
         SetBool(r, Compare(a[0].val, a[1].val, a[2]));
@@ -568,11 +569,11 @@ void A_IfHealth(RValue& r, CInstance*, CInstance*, int, RArgs a) {
 void A_SetCaption(RValue&, CInstance*, CInstance*, int, RArgs a) {
     RCaptionState& c = Room_Caption();
     c.show_score = Round(a[0]) == 1;
-    c.caption_score = a[1].str;
+    c.caption_score = a[1].Text();
     c.show_lives = Round(a[2]) == 1;
-    c.caption_lives = a[3].str;
+    c.caption_lives = a[3].Text();
     c.show_health = Round(a[4]) == 1;
-    c.caption_health = a[5].str;
+    c.caption_health = a[5].Text();
     c.score_set = true;
 }
 
@@ -592,7 +593,7 @@ void A_DrawVariable(RValue&, CInstance* self, CInstance*, int, RArgs a) {
 }
 template <auto Value>
 void A_DrawCaptioned(RValue&, CInstance* self, CInstance*, int, RArgs a) {
-    const std::string text = a[2].str + Drawn(RValue(double(GameState().*Value))).str;
+    const std::string text = a[2].Text() + Drawn(RValue(double(GameState().*Value))).Text();
     draw_text(RelX(self, a[0].val), RelY(self, a[1].val), RValue(text));
 }
 void A_DrawLifeImages(RValue&, CInstance* self, CInstance* other, int, RArgs a) {

@@ -83,11 +83,11 @@ struct Arg<bool> {
 };
 template <>
 struct Arg<std::string_view> {
-    static std::string_view Get(const RValue& v) { return v.str; }
+    static std::string_view Get(const RValue& v) { return v.Text(); }
 };
 template <>
 struct Arg<std::string> {
-    static const std::string& Get(const RValue& v) { return v.str; }
+    static const std::string& Get(const RValue& v) { return v.Text(); }
 };
 template <>
 struct Arg<RValue> {
@@ -110,11 +110,10 @@ inline void SetResult(RValue& r, double x) {
     r.SetReal(x);
 }
 inline void SetResult(RValue& r, std::string&& s) {
-    r.kind = VALUE_STRING;
-    r.str = std::move(s);
+    r.SetString(std::move(s));
 }
 inline void SetResult(RValue& r, const RValue& v) {
-    CopyValue(r, v);
+    r = v;
 }
 
 // The parameters after the first one or two (self, other).

@@ -35,7 +35,7 @@ class RTextArguments {
         argc = std::clamp(argc, 0, MAX_ARGUMENTS);
         for (int i = 0; i < MAX_ARGUMENTS; ++i) {
             if (i < argc)
-                CopyValue(m_frame[i], args[i]);
+                m_frame[i] = args[i];
             else
                 m_frame[i].Reset();
         }
@@ -154,7 +154,7 @@ void RegisterCodeFunctions() {
          [](RValue&, RInst, RInst, int, RArgs a) { Platform_SetPriority(ArgInt(a, 0)); }, 1},
         {"set_application_title",
          [](RValue&, RInst, RInst, int, RArgs a) {
-             if (a[0].IsString()) Application_Set_Title(a[0].str);
+             if (a[0].IsString()) Application_Set_Title(a[0].Text());
          },
          1},
         {"sleep", [](RValue&, RInst, RInst, int, RArgs a) { SleepMicroseconds(RoundClamp(a[0].val * 1000)); },

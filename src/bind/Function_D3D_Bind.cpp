@@ -12,7 +12,7 @@
 namespace {
 // A text is no colour: the ambient light stays as it is. The colour is the value cut to a whole number.
 void LightDefineAmbient(const RValue& col) {
-    if (col.kind != VALUE_REAL || !(col.val == col.val)) return;
+    if (!col.IsReal() || !(col.val == col.val)) return;
     const double c = std::trunc(std::clamp(col.val, -2147483648.0, 2147483647.0));
     d3d_light_define_ambient(int32_t(c));
 }

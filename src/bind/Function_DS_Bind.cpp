@@ -49,7 +49,7 @@ void F_Copy(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
 // A read reports nothing: text that is not this kind's leaves the structure as it was.
 template <class T>
 void F_Read(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    if (T* p = Find<T>(ArgAt(argc, args, 0))) p->ReadFromString(ArgAt(argc, args, 1).str);
+    if (T* p = Find<T>(ArgAt(argc, args, 0))) p->ReadFromString(ArgAt(argc, args, 1).Text());
 }
 
 void F_GridCreate(RValue& result, CInstance*, CInstance*, int argc, const RValue* args) {

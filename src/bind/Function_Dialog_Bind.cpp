@@ -15,7 +15,7 @@
 namespace {
 // A number where a text is shown: an integer as such, any other with two decimals.
 std::string Shown(const RValue& v) {
-    if (v.IsString()) return v.str;
+    if (v.IsString()) return v.Text();
     if (std::isfinite(v.val) && v.val == std::floor(v.val) && std::fabs(v.val) < 1e15)
         return std::to_string(static_cast<int64_t>(v.val));
     char buf[64];

@@ -20,7 +20,7 @@ namespace {
 // disk_free and disk_size take an optional drive.
 template <int64_t (*F)(std::string_view)>
 void F_Disk(RValue& result, CInstance*, CInstance*, int argc, const RValue* args) {
-    result.SetReal(static_cast<double>(F(argc > 0 ? std::string_view(args[0].str) : std::string_view())));
+    result.SetReal(static_cast<double>(F(argc > 0 ? std::string_view(args[0].Text()) : std::string_view())));
 }
 }  // namespace
 

@@ -32,10 +32,10 @@ void ReportScreenSave(const char* error) {
     if (error) RuntimeError(error, false);
 }
 void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    ReportScreenSave(screen_save(MapGamePath(ArgAt(argc, args, 0).str)));
+    ReportScreenSave(screen_save(MapGamePath(ArgAt(argc, args, 0).Text())));
 }
 void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    ReportScreenSave(screen_save_part(MapGamePath(ArgAt(argc, args, 0).str), ArgInt(ArgAt(argc, args, 1)),
+    ReportScreenSave(screen_save_part(MapGamePath(ArgAt(argc, args, 0).Text()), ArgInt(ArgAt(argc, args, 1)),
                                       ArgInt(ArgAt(argc, args, 2)), ArgInt(ArgAt(argc, args, 3)),
                                       ArgInt(ArgAt(argc, args, 4))));
 }

@@ -42,7 +42,7 @@ bool GetLastChar(I*, int32_t, RValue& v) {
     return true;
 }
 bool SetLastChar(I*, int32_t, const RValue& v) {
-    if (!v.str.empty()) InputState().lastChar = char16_t(static_cast<unsigned char>(v.str[0]));
+    if (!v.Text().empty()) InputState().lastChar = char16_t(static_cast<unsigned char>(v.Text()[0]));
     return true;
 }
 bool GetTyped(I*, int32_t, RValue& v) {
@@ -50,7 +50,7 @@ bool GetTyped(I*, int32_t, RValue& v) {
     return true;
 }
 bool SetTyped(I*, int32_t, const RValue& v) {
-    InputState().typed = Utf8ToUtf16(v.str);
+    InputState().typed = Utf8ToUtf16(v.Text());
     return true;
 }
 

@@ -46,8 +46,9 @@ void Power(RValue& r, double base, double exponent) {
 // Statistics rules of min and max: see the comment on MinMax.
 bool Replaces(const RValue& current, const RValue& candidate, bool wantMax) {
     if (current.IsString()) {
-        std::string_view text = candidate.IsString() ? std::string_view(candidate.str) : std::string_view();
-        int c = CompareUtf16Order(text, current.str);
+        std::string_view text =
+            candidate.IsString() ? std::string_view(candidate.Text()) : std::string_view();
+        int c = CompareUtf16Order(text, current.Text());
         return wantMax ? c > 0 : c < 0;
     }
     if (wantMax) return candidate.val > current.val;
@@ -62,7 +63,7 @@ void MinMax(RValue& r, int argc, const RValue* a, bool wantMax) {
     const RValue* best = &a[0];
     for (int i = 1; i < argc; ++i)
         if (Replaces(*best, a[i], wantMax)) best = &a[i];
-    CopyValue(r, *best);
+    r = *best;
 }
 
 // The first argument with (count below it) < n/2 <= (count at most it): the lower
@@ -154,7 +155,7 @@ void RegisterMathFunctions() {
         {"median", [](RValue& r, RInst, RInst, int argc, RArgs a) { r.SetReal(Median(argc, a)); }, ARGS_ANY},
         {"choose",
          [](RValue& r, RInst, RInst, int argc, RArgs a) {
-             if (argc > 0) CopyValue(r, a[RandomBelow(argc)]);
+             if (argc > 0) r = a[RandomBelow(argc)];
          },
          ARGS_ANY},
         {"clamp",

@@ -95,7 +95,7 @@ int SoundAdd(const std::string& fname, int kind, bool preload) {
 void F_SoundReplace(RValue& r, CInstance*, CInstance*, int argc, const RValue* a) {
     CSound* s = NeedSound(ArgInt(ArgAt(argc, a, 0)), "Trying to replace non-existing sound.");
     if (s)
-        SetBool(r, Sound_LoadFromFile(*s, ArgAt(argc, a, 1).str, ArgInt(ArgAt(argc, a, 2)),
+        SetBool(r, Sound_LoadFromFile(*s, ArgAt(argc, a, 1).Text(), ArgInt(ArgAt(argc, a, 2)),
                                       ArgBool(ArgAt(argc, a, 3))));
 }
 

@@ -38,7 +38,7 @@ bool Bool(int argc, RArgs a, int i) {
     return IsTrue(ArgAt(argc, a, i).val);
 }
 const std::string& Text(int argc, RArgs a, int i) {
-    return ArgAt(argc, a, i).str;
+    return ArgAt(argc, a, i).Text();
 }
 // A file name argument, mapped from the game's form to this system's (as the file functions do).
 std::string FileName(int argc, RArgs a, int i) {

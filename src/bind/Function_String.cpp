@@ -323,14 +323,14 @@ void RegisterStringFunctions() {
              if (a[0].IsReal())
                  r.SetReal(a[0].val);
              else
-                 TextToReal(r, a[0].str);
+                 TextToReal(r, a[0].Text());
          },
          1},
         {"string", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(ValueToText(a[0])); }, 1},
         {"string_format",
          [](RValue& r, RInst, RInst, int, RArgs a) {
              if (a[0].IsString())
-                 r.SetString(a[0].str);
+                 r.SetString(a[0].Text());
              else
                  FormatReal(r, a[0].val, ArgCount(a, 1), ArgCount(a, 2));
          },
@@ -338,9 +338,8 @@ void RegisterStringFunctions() {
         {"chr", [](RValue& r, RInst, RInst, int, RArgs a) { r.SetString(Chr(ArgInt(a, 0))); }, 1},
         {"ansi_char",
          [](RValue& r, RInst, RInst, int, RArgs a) {
-             // Filled in place: GCC 12 at -O3 misreads a one-byte copy as overlapping.
-             r.SetString({});
-             r.str.assign(1, static_cast<char>(ArgInt(a, 0) & 0xFF));
+             const char c = static_cast<char>(ArgInt(a, 0) & 0xFF);
+             r.SetString(std::string_view(&c, 1));
          },
          1},
         {"ord",

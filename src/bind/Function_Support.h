@@ -32,7 +32,7 @@ inline int32_t ArgInt(const RValue* args, int i) {
     return ArgInt(args[i]);
 }
 inline std::string_view ArgText(const RValue* args, int i) {
-    return args[i].IsString() ? std::string_view(args[i].str) : std::string_view();
+    return args[i].IsString() ? std::string_view(args[i].Text()) : std::string_view();
 }
 
 // A rounded position, count or size: like RoundInt64, but saturating at +-2^53

@@ -51,11 +51,11 @@ void Report(const char* error) {
 }
 
 void F_SurfaceSave(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    Report(surface_save(ArgInt(ArgAt(argc, args, 0)), MapGamePath(ArgAt(argc, args, 1).str)));
+    Report(surface_save(ArgInt(ArgAt(argc, args, 0)), MapGamePath(ArgAt(argc, args, 1).Text())));
 }
 
 void F_SurfaceSavePart(RValue&, CInstance*, CInstance*, int argc, const RValue* args) {
-    Report(surface_save_part(ArgInt(ArgAt(argc, args, 0)), MapGamePath(ArgAt(argc, args, 1).str),
+    Report(surface_save_part(ArgInt(ArgAt(argc, args, 0)), MapGamePath(ArgAt(argc, args, 1).Text()),
                              ArgInt(ArgAt(argc, args, 2)), ArgInt(ArgAt(argc, args, 3)),
                              ArgInt(ArgAt(argc, args, 4)), ArgInt(ArgAt(argc, args, 5))));
 }

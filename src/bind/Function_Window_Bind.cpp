@@ -58,7 +58,7 @@ void Call(RValue&, CInstance*, CInstance*, int, RArgs) {
 }
 
 void F_SetCaption(RValue&, CInstance*, CInstance*, int argc, RArgs a) {
-    window_set_caption(ArgAt(argc, a, 0).str);
+    window_set_caption(ArgAt(argc, a, 0).Text());
 }
 void F_GetCaption(RValue& r, CInstance*, CInstance*, int, RArgs) {
     r.SetString(window_get_caption());
@@ -194,7 +194,7 @@ bool GetLabel(CInstance*, int32_t, RValue& v) {
 }
 template <std::string RCaptionState::*Field>
 bool SetLabel(CInstance*, int32_t, const RValue& v) {
-    Room_Caption().*Field = v.str;
+    Room_Caption().*Field = v.Text();
     return true;
 }
 

@@ -17,13 +17,13 @@ namespace {
 // argument0 ... argument15: one routine pair per slot number.
 template <int N>
 bool GetArgumentN(CInstance*, int32_t, RValue& v) {
-    CopyValue(v, ArgumentSlots()[N]);
+    v = ArgumentSlots()[N];
     return true;
 }
 template <int N>
 bool SetArgumentN(CInstance*, int32_t, const RValue& v) {
     MarkArgumentSlotsWritten();
-    CopyValue(ArgumentSlots()[N], v);
+    ArgumentSlots()[N] = v;
     return true;
 }
 
@@ -33,7 +33,7 @@ int32_t ArgumentIndex(int32_t arr) {
 
 bool GetArgument(CInstance*, int32_t arr, RValue& v) {
     int32_t i = ArgumentIndex(arr);
-    CopyValue(v, ArgumentSlots()[i]);
+    v = ArgumentSlots()[i];
     if (ScriptSettings().argumentCheck && i >= ArgumentCount()) {
         RuntimeError("Illegal array index in script \"" + RunningScriptName() +
                          "\".\rtrying to access argument[" + std::to_string(i) + "], but only " +
@@ -46,7 +46,7 @@ bool GetArgument(CInstance*, int32_t arr, RValue& v) {
 
 bool SetArgument(CInstance*, int32_t arr, const RValue& v) {
     MarkArgumentSlotsWritten();
-    CopyValue(ArgumentSlots()[ArgumentIndex(arr)], v);
+    ArgumentSlots()[ArgumentIndex(arr)] = v;
     return true;
 }
 

@@ -126,7 +126,7 @@ bool GetRoomCaption(I*, int32_t, RValue& v) {
     return Text(v, Room().r_caption);
 }
 bool SetRoomCaption(I*, int32_t, const RValue& v) {
-    return Room().r_caption = v.str, true;
+    return Room().r_caption = v.Text(), true;
 }
 bool GetRoomSpeed(I*, int32_t, RValue& v) {
     return Real(v, Room().r_speed);
@@ -194,7 +194,7 @@ bool GetErrorLast(I*, int32_t, RValue& v) {
     return Text(v, ErrorLast());
 }
 bool SetErrorLast(I*, int32_t, const RValue& v) {
-    return ::SetErrorLast(v.str), true;
+    return ::SetErrorLast(v.Text()), true;
 }
 template <int N>
 bool GetConstant(I*, int32_t, RValue& v) {

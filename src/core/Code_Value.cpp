@@ -3,6 +3,42 @@
 #include <cstdio>
 #include <cstring>
 
+RTextRep g_emptyText{1, {}};
+
+RTextRep* RValue::MakeRep(std::string&& s) {
+    if (s.empty()) return &g_emptyText;
+    return new RTextRep{1, std::move(s)};
+}
+
+void RValue::Free(RTextRep* r) {
+    delete r;
+}
+
+void RValue::SetString(std::string_view s) {
+    if (RTextRep* own = Unique(); own && !s.empty()) {
+        own->text.assign(s.data(), s.size());  // assign copes with s viewing own->text
+        word_ |= kTextBit;
+        return;
+    }
+    Adopt(MakeRep(std::string(s)));
+}
+
+void RValue::SetString(std::string&& s) {
+    Adopt(MakeRep(std::move(s)));
+}
+
+void RValue::AppendText(std::string_view s) {
+    if (RTextRep* own = Unique()) {
+        own->text.append(s.data(), s.size());  // append copes with s viewing own->text
+        word_ |= kTextBit;
+        return;
+    }
+    std::string joined;
+    joined.reserve(Text().size() + s.size());
+    joined.append(Text()).append(s);
+    SetString(std::move(joined));
+}
+
 std::string RealToText(double r) {
     double whole = std::nearbyint(r);
     if (whole == r && whole >= -9223372036854775808.0 && whole < 9223372036854775808.0)
@@ -27,7 +63,7 @@ std::string RealToText(double r) {
 }
 
 std::string ValueToText(const RValue& v) {
-    return v.IsString() ? v.str : RealToText(v.val);
+    return v.IsString() ? v.Text() : RealToText(v.val);
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {

@@ -1,51 +1,130 @@
 // Code_Value: the script value and the small conversions every script unit shares.
 //
-// An RValue is a real or a text. Both payloads always exist and `kind` alone says
-// which one counts: operations that produce a real write `kind` and `val` and leave
-// `str` as it was in the slot they write into (comparisons in place rely on this).
+// An RValue is 16 bytes: a real and one word holding a handle to a shared,
+// immutable text, with the value's kind in the word's low bit. A plain real has a
+// null word, so it carries no text and copying it touches no counter; a text holds
+// a counted reference, so copying it bumps the count and never allocates. The
+// empty text is one shared, uncounted object.
+//
+// A text keeps the number that was in its slot, and a real may keep a text, but
+// only where it is asked for by name (SetRealKeepingText): a comparison of two
+// texts keeps the left one, a grid cell set to a real keeps its text, and the
+// stored forms carry both parts back. Arithmetic in place on such a real (writing
+// `val`) passes the text on; every other operation that makes a real drops it
+// (SetReal), and the executor's numeric paths take only plain reals.
+//
+// Thread safety: the count is not atomic. Values are made, copied and dropped on
+// the main thread; a helper thread may build values of its own and hand them over
+// only through a join, and the shared empty text is never counted, so it may be
+// used anywhere. An atomic count would cost every copy of a text for nothing.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 enum : int32_t { VALUE_REAL = 0, VALUE_STRING = 1 };
 
+// The shared storage of a text; its `text` never changes while another value
+// refers to it.
+struct alignas(8) RTextRep {
+    uint32_t refs;
+    std::string text;
+};
+extern RTextRep g_emptyText;
+
 struct RValue {
-    int32_t kind = VALUE_REAL;
     double val = 0.0;
-    std::string str;
 
     RValue() = default;
     explicit RValue(double v) : val(v) {}
-    explicit RValue(std::string s) : kind(VALUE_STRING), str(std::move(s)) {}
+    explicit RValue(std::string s) : word_(Word(MakeRep(std::move(s)), true)) {}
+    RValue(const RValue& o) : val(o.val), word_(o.word_) { Retain(word_); }
+    RValue(RValue&& o) noexcept : val(o.val), word_(std::exchange(o.word_, 0)) {}
+    ~RValue() { Release(word_); }
+    RValue& operator=(const RValue& o) {
+        val = o.val;
+        if (word_ != o.word_) {  // also self-assignment, and the common real over real
+            Retain(o.word_);
+            Release(word_);
+            word_ = o.word_;
+        }
+        return *this;
+    }
+    RValue& operator=(RValue&& o) noexcept {
+        val = o.val;
+        if (this != &o) {
+            Release(word_);
+            word_ = std::exchange(o.word_, 0);
+        }
+        return *this;
+    }
 
-    bool IsReal() const { return kind == VALUE_REAL; }
-    bool IsString() const { return kind == VALUE_STRING; }
+    bool IsReal() const { return (word_ & kTextBit) == 0; }
+    bool IsString() const { return (word_ & kTextBit) != 0; }
+    // A real that keeps no text: what the numeric paths of the executor read.
+    bool IsPlainReal() const { return word_ == 0; }
+    int32_t Kind() const { return IsString() ? VALUE_STRING : VALUE_REAL; }
+    // The text; empty for a real unless it kept one.
+    const std::string& Text() const {
+        const RTextRep* r = Rep(word_);
+        return r ? r->text : g_emptyText.text;
+    }
+
+    // Makes the value a plain real.
     void SetReal(double v) {
-        kind = VALUE_REAL;
         val = v;
+        if (word_) {
+            Release(word_);
+            word_ = 0;
+        }
     }
-    // Real with an empty text: what a fresh value and a routine's result start as.
-    void Reset() {
-        kind = VALUE_REAL;
-        val = 0.0;
-        str.clear();
+    // Makes the value a real that keeps the text it holds (see above).
+    void SetRealKeepingText(double v) {
+        val = v;
+        word_ = Rep(word_) == &g_emptyText ? 0 : word_ & ~kTextBit;
     }
-    void SetString(std::string_view s) {
-        kind = VALUE_STRING;
-        str.assign(s.data(), s.size());
-    }
-};
+    // The real 0: what a fresh value and a routine's result start as.
+    void Reset() { SetReal(0.0); }
+    // Makes the value this text; `val` stays as it was.
+    void SetString(std::string_view s);
+    void SetString(std::string&& s);
+    void SetString(const char* s) { SetString(std::string_view(s)); }
+    // Appends to the text (in place when no other value shares it) and makes the
+    // value a text; `val` stays as it was.
+    void AppendText(std::string_view s);
 
-// Copies every field; skips the text copy when both texts are empty (the common
-// case for reals), so copying a real never touches the allocator.
-inline void CopyValue(RValue& dst, const RValue& src) {
-    dst.kind = src.kind;
-    dst.val = src.val;
-    if (!(dst.str.empty() && src.str.empty())) dst.str = src.str;
-}
+  private:
+    static constexpr uintptr_t kTextBit = 1;
+    // The text handle and the kind bit.
+    uintptr_t word_ = 0;
+
+    static RTextRep* Rep(uintptr_t w) { return reinterpret_cast<RTextRep*>(w & ~kTextBit); }
+    static uintptr_t Word(RTextRep* r, bool text) {
+        return reinterpret_cast<uintptr_t>(r) | (text ? kTextBit : 0);
+    }
+    static bool Counted(const RTextRep* r) { return r && r != &g_emptyText; }
+    static void Retain(uintptr_t w) {
+        if (RTextRep* r = Rep(w); Counted(r)) ++r->refs;
+    }
+    static void Release(uintptr_t w) {
+        if (RTextRep* r = Rep(w); Counted(r) && --r->refs == 0) Free(r);
+    }
+    // The text of this value when it is the only one holding it, else null.
+    RTextRep* Unique() const {
+        RTextRep* r = Rep(word_);
+        return Counted(r) && r->refs == 1 ? r : nullptr;
+    }
+    void Adopt(RTextRep* r) {
+        Release(word_);
+        word_ = Word(r, true);
+    }
+    static RTextRep* MakeRep(std::string&& s);
+    static void Free(RTextRep* r);
+};
+static_assert(sizeof(RValue) == 16, "a script value is a real and a text handle");
 
 // Truth of a condition: a real is true at 0.5 and above.
 inline bool IsTrue(double v) {

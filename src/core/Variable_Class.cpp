@@ -106,7 +106,7 @@ RValue* CVariableList::Slot(int32_t var_ind, int32_t arr_ind, int32_t& hint) {
 
 void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
     int32_t hint = -1;
-    CopyValue(*Slot(var_ind, arr_ind, hint), val);
+    *Slot(var_ind, arr_ind, hint) = val;
 }
 
 bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const {
@@ -117,7 +117,7 @@ bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const 
         val.SetReal(0.0);  // the text is left as it was
         return true;
     }
-    CopyValue(val, *v);
+    val = *v;
     return true;
 }
 

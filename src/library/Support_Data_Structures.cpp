@@ -53,7 +53,7 @@ int CompareReals(double a, double b) {
 int DS_Compare(const RValue& a, const RValue& b) {
     if (a.IsReal() && b.IsReal()) return CompareReals(a.val, b.val);
     if (a.IsString() && b.IsString()) {
-        const int c = CompareUtf16Order(a.str, b.str);
+        const int c = CompareUtf16Order(a.Text(), b.Text());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     return a.IsReal() ? -1 : 1;
@@ -87,10 +87,11 @@ enum : int32_t {
 };
 constexpr size_t kMinValueBytes = 4 + 8 + 4;  // kind, real, empty text
 
+// Kind, real and text (a real's kept text, if any).
 void WriteValue(CStream& s, const RValue& v) {
-    s.WriteInteger(v.kind);
+    s.WriteInteger(v.Kind());
     s.WriteReal(v.val);
-    s.WriteString(v.str);
+    s.WriteString(v.Text());
 }
 
 void WriteValues(CStream& s, const std::vector<RValue>& values) {
@@ -118,12 +119,16 @@ class CDSReader {
         int32_t kind = 0, length = 0;
         if (!Integer(kind) || (kind != VALUE_REAL && kind != VALUE_STRING)) return false;
         if (i_s.Remaining() < 8) return false;
-        v.kind = kind;
-        v.val = i_s.ReadReal();
+        const double d = i_s.ReadReal();
         if (!Integer(length)) return false;
         if (length < 0 || size_t(length) > i_s.Remaining()) return false;
-        v.str.resize(size_t(length));
-        if (length > 0) i_s.ReadBytes(v.str.data(), size_t(length));
+        std::string text(size_t(length), '\0');
+        if (length > 0) i_s.ReadBytes(text.data(), size_t(length));
+        v.SetString(std::move(text));
+        if (kind == VALUE_STRING)
+            v.val = d;
+        else
+            v.SetRealKeepingText(d);  // both parts come back
         return true;
     }
     bool Values(int32_t n, std::vector<RValue>& out) {
@@ -553,19 +558,19 @@ bool Span(double lo, double hi, int32_t n, int32_t& a, int32_t& b) {
 }
 
 void Operate(EGridOp op, RValue& cell, const RValue& v) {
-    if (op == EGridOp::Add && cell.kind == v.kind) {
+    if (op == EGridOp::Add && cell.Kind() == v.Kind()) {
         if (v.IsReal())
             cell.val += v.val;
         else
-            cell.str += v.str;
+            cell.AppendText(v.Text());
     } else if (op == EGridOp::Multiply) {
         if (cell.IsReal() && v.IsReal()) cell.val *= v.val;
-    } else {  // set, and add across kinds: the cell's other part stays as it was
-        cell.kind = v.kind;
-        if (v.IsReal())
-            cell.val = v.val;
-        else
-            cell.str = v.str;
+    } else if (v.IsReal()) {  // set, and add across kinds: the cell's other part stays as it was
+        cell.SetRealKeepingText(v.val);
+    } else {
+        const double keep = cell.val;
+        cell = v;
+        cell.val = keep;
     }
 }
 

@@ -66,7 +66,7 @@ std::string Fixed(double v, int decimals) {
 }  // namespace
 
 std::string Debug_ValueText(const RValue& value) {
-    if (value.IsString()) return value.str;
+    if (value.IsString()) return value.Text();
     const double v = value.val;
     if (!std::isfinite(v)) return Fixed(v, 0);
     if (NearInteger(v)) return Fixed(std::round(v) == 0 ? 0.0 : std::round(v), 0);

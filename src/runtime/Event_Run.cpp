@@ -96,7 +96,7 @@ int KindOf(const CAction& a) {
 // Evaluates argument i of a prepared action for (self, other).
 void ArgumentValue(const RActionPrepared& p, int i, CInstance* self, CInstance* other, RValue& out) {
     if (p.argtype[size_t(i)] == -1 || !p.argcode[size_t(i)]) {
-        CopyValue(out, p.argvalue[size_t(i)]);
+        out = p.argvalue[size_t(i)];
         return;
     }
     out.Reset();

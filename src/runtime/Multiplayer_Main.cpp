@@ -54,7 +54,7 @@ std::string CutUtf8(const std::string& s, size_t limit) {
 void WriteValue(NetWriter& out, const RValue& value) {
     out.U8(value.IsString() ? 1 : 0);
     if (value.IsString()) {
-        out.Text(CutUtf8(value.str, kMplayMaxText));
+        out.Text(CutUtf8(value.Text(), kMplayMaxText));
     } else {
         out.F64(value.val);
     }
@@ -346,7 +346,7 @@ bool CMultiplayer::ResolvePlayer(const RValue& player, int32_t& id) {
     PumpIfDue();
     RefreshPlayers();
     for (const RMplayPlayer& p : m_listed) {
-        if (p.name == player.str) {
+        if (p.name == player.Text()) {
             id = p.id;
             return true;
         }
@@ -418,7 +418,7 @@ bool CMultiplayer::DataWrite(int32_t index, const RValue& value) {
     if (!SendPayload(0, false, index, value, m_data_guaranteed)) return false;
     RValue stored;
     if (value.IsString())
-        stored.SetString(CutUtf8(value.str, kMplayMaxText));
+        stored.SetString(CutUtf8(value.Text(), kMplayMaxText));
     else
         stored.SetReal(value.val);
     return StoreData(index, stored);
@@ -714,14 +714,13 @@ void CMultiplayer::MessageClear(const RValue& player) {
 
 bool CMultiplayer::StoreData(int32_t index, const RValue& value) {
     auto it = m_table.find(index);
-    const size_t old = it == m_table.end() ? 0 : it->second.str.size();
-    const size_t added = value.IsString() ? value.str.size() : 0;
+    const size_t old = it == m_table.end() ? 0 : it->second.Text().size();
+    const size_t added = value.Text().size();
     if (m_table_text - old + added > kMplayMaxTableText) return false;
     m_table_text = m_table_text - old + added;
     RValue& slot = m_table[index];
-    slot.kind = value.kind;
-    slot.val = value.IsString() ? 0.0 : value.val;
-    slot.str = value.IsString() ? value.str : std::string();
+    slot = value;
+    if (slot.IsString()) slot.val = 0.0;
     return true;
 }
 

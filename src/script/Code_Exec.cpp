@@ -259,10 +259,10 @@ inline CVariableList* ListToWrite(RExecContext& c, int32_t id, int32_t target) {
     }
 }
 
-// A real read for a numeric evaluation: a real with an empty text (the text of a
-// leftmost operand would reach the result), else the general path.
+// A real read for a numeric evaluation: a plain real (a kept text would reach the
+// result of the general path), else the general path.
 [[gnu::always_inline]] inline bool NumRead(const RValue* v, double& out) {
-    if (!v || !v->IsReal() || !v->str.empty()) return false;
+    if (!v || !v->IsPlainReal()) return false;
     out = v->val;
     return true;
 }
@@ -449,13 +449,6 @@ bool EvalNum(RExecContext& c, const RToken& n, double& out) {
     return EvalNum(c, n, out);
 }
 
-// A numeric result into a value slot: what the general walk would leave there.
-inline void SetNumber(RValue& slot, double d) {
-    slot.kind = VALUE_REAL;
-    slot.val = d;
-    if (!slot.str.empty()) slot.str.clear();
-}
-
 // Pointer to the value read (a list slot or `scratch`), or null when the read
 // failed; a failure is not yet reported.
 RValue* ReadRaw(RExecContext& c, const RToken& n, const RRef& ref, RValue& scratch) {
@@ -493,7 +486,7 @@ RValue* Read(RExecContext& c, const RToken& n, const RRef& ref, RValue& scratch)
 
 bool SetInstanceValue(CInstance* inst, const RToken& n, int32_t arr, const RValue& v) {
     if (n.ind < BUILTIN_LIMIT) return SetInstanceVar(inst, n.ind, arr, v);
-    CopyValue(*inst->i_vars.Slot(n.ind, arr, n.hint), v);
+    *inst->i_vars.Slot(n.ind, arr, n.hint) = v;
     return true;
 }
 
@@ -501,13 +494,13 @@ bool Write(RExecContext& c, const RToken& n, const RRef& ref, const RValue& v) {
     switch (ref.target) {
         case TARGET_LOCAL:
             if (!c.locals) c.locals = AcquireLocals();
-            CopyValue(*c.locals->Slot(n.ind, ref.arr, n.hint), v);
+            *c.locals->Slot(n.ind, ref.arr, n.hint) = v;
             return true;
         case TARGET_IMPLICIT:
             if (!IsDeclaredGlobal(n.ind)) return SetInstanceValue(c.self, n, ref.arr, v);
             [[fallthrough]];
         case TARGET_GLOBAL:
-            CopyValue(*GlobalVars().Slot(n.ind, ref.arr, n.hint), v);
+            *GlobalVars().Slot(n.ind, ref.arr, n.hint) = v;
             return true;
         case TARGET_NOONE:
             return false;
@@ -530,7 +523,7 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
     if (RValue* fast = FastVar(c, n)) return fast;
     double d;
     if (n.xop >= XOP_NUM_ELEMENT && EvalNum(c, n, d)) {
-        SetNumber(scratch, d);
+        scratch.SetReal(d);
         return &scratch;
     }
     if (n.kind == NODE_VAR_CONST || n.kind == NODE_VARIABLE) {
@@ -547,16 +540,16 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
 // Eval with the common leaves (a constant, a plain variable) inline.
 inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
     if (n.kind == NODE_CONSTANT) {
-        CopyValue(slot, n.value);
+        slot = n.value;
         return EXEC_OK;
     }
     if (const RValue* v = FastVar(c, n)) {
-        CopyValue(slot, *v);
+        slot = *v;
         return EXEC_OK;
     }
     double d;
     if (n.xop == XOP_NUM_BINARY && EvalNumQuick(c, n, d)) {
-        SetNumber(slot, d);
+        slot.SetReal(d);
         return EXEC_OK;
     }
     return Eval(c, n, slot);
@@ -635,18 +628,18 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
 int Eval(RExecContext& c, const RToken& n, RValue& slot) {
     switch (n.kind) {
         case NODE_CONSTANT:
-            CopyValue(slot, n.value);
+            slot = n.value;
             return EXEC_OK;
         case NODE_VAR_CONST:
             if (const RValue* fast = FastVar(c, n)) {
-                CopyValue(slot, *fast);
+                slot = *fast;
                 return EXEC_OK;
             }
             [[fallthrough]];
         case NODE_VARIABLE: {
             double d;
             if (n.xop == XOP_NUM_ELEMENT && EvalNum(c, n, d)) {
-                SetNumber(slot, d);
+                slot.SetReal(d);
                 return EXEC_OK;
             }
             RRef ref;
@@ -654,13 +647,13 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
             if (rc) return rc;
             RValue* v = Read(c, n, ref, slot);
             if (!v) return EXEC_FAILED;
-            if (v != &slot) CopyValue(slot, *v);
+            if (v != &slot) slot = *v;
             return EXEC_OK;
         }
         case NODE_BINARY: {
             double d;
             if (n.xop == XOP_NUM_BINARY && EvalNum(c, n, d)) {
-                SetNumber(slot, d);
+                slot.SetReal(d);
                 return EXEC_OK;
             }
             int rc = Eval(c, n.items[0], slot);
@@ -682,7 +675,7 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
         case NODE_PREFIX: {
             double d;
             if (n.xop == XOP_NUM_PREFIX && EvalNum(c, n, d)) {
-                SetNumber(slot, d);
+                slot.SetReal(d);
                 return EXEC_OK;
             }
             int rc = Eval(c, n.items[0], slot);
@@ -748,8 +741,8 @@ int32_t CompoundOperator(int32_t assign) {
     RValue* cur;
     if (!NumOperand(c, n.items[1], r) || !(cur = FastVarToWrite(c, n.items[0])) || !cur->IsReal())
         return false;
-    cur->val += r;  // in place, keeping the text, as the general path does
-    CopyValue(result, *cur);
+    cur->val += r;  // in place, as the general path does
+    result = *cur;
     return true;
 }
 
@@ -768,11 +761,11 @@ bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
     RValue* cur = FastVarToWrite(c, n.items[0]);
     if (!cur) return false;
     if (n.ind == SYM_ASSIGN) {
-        SetNumber(*cur, r);
-        SetNumber(result, r);
+        cur->SetReal(r);
+        result.SetReal(r);
         return true;
     }
-    // The general path updates the stored value in place, keeping its text.
+    // The general path updates the stored value in place.
     if (!cur->IsReal()) return false;
     if (n.ind == SYM_ADD_ASSIGN) {  // the common sum, without a dispatch
         cur->val += r;
@@ -782,7 +775,7 @@ bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
         if (!EvaluateRealBinary(CompoundOperator(n.ind), cur->val, r, out, error)) return false;
         cur->val = out;
     }
-    CopyValue(result, *cur);
+    result = *cur;
     return true;
 }
 
@@ -802,8 +795,8 @@ bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
         return false;
     CVariableList* list = ListToWrite(c, var.ind, var.ind2);
     if (!list) return false;
-    SetNumber(*list->ElementSlot(var.ind, at.row, at.col, var.hint), r);
-    SetNumber(result, r);
+    list->ElementSlot(var.ind, at.row, at.col, var.hint)->SetReal(r);
+    result.SetReal(r);
     return true;
 }
 
@@ -815,7 +808,7 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
     if (n.ind == SYM_ASSIGN) {
         if ((rc = EvalInto(c, n.items[1], result))) return rc;
         if (RValue* stored = FastVarToWrite(c, var)) {  // an existing plain variable
-            CopyValue(*stored, result);
+            *stored = result;
             return EXEC_OK;
         }
     } else {
@@ -833,13 +826,16 @@ int Assign(RExecContext& c, const RToken& n, RValue& result) {
                 double out;
                 if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
                 cur->val = out;
-            } else if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) {
-                return EXEC_FAILED;
+            } else {
+                // The previous statement's result may share cur's text (a loop body
+                // of `s += ...`): let go of it so that the text grows in place.
+                if (&result != cur) result.Reset();
+                if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) return EXEC_FAILED;
             }
-            CopyValue(result, *cur);
+            result = *cur;
             return EXEC_OK;
         }
-        CopyValue(result, current);
+        result = current;
         if (!EvaluateBinary(c.code, n.position, op, *r, result)) return EXEC_FAILED;
     }
     if (!Write(c, var, ref, result)) return Fail(c, n.position, "Cannot assign to the variable");
@@ -897,7 +893,7 @@ int With(RExecContext& c, const RToken& n, RValue& result) {
 }
 
 bool CaseMatches(const RValue& value, const RValue& label) {
-    if (value.IsString()) return value.str == label.str;
+    if (value.IsString()) return value.Text() == label.Text();
     return label.IsReal() && value.val == label.val;
 }
 
@@ -1090,7 +1086,7 @@ bool ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue& result)
         return false;
     }
     if (code->i_kind == CODE_CONSTANT) {
-        CopyValue(result, code->i_value);
+        result = code->i_value;
         return true;
     }
     if (!self || !other) {

@@ -160,7 +160,7 @@ bool RunCodeAsFunction(CCode* code, const std::string& name, CInstance* self, CI
                        RValue& result, const RValue* args, int count) {
     count = std::clamp(count, 0, MAX_ARGUMENTS);
     RValue* frame = AcquireArgumentFrame();
-    for (int i = 0; i < count; ++i) CopyValue(frame[i], args[i]);
+    for (int i = 0; i < count; ++i) frame[i] = args[i];
     RFrameRun run(count, kNamedRun, &name);
     result.Reset();
     return ExecuteCodeValue(self, other, code, result);
@@ -171,7 +171,7 @@ bool CallScript(int32_t index, CInstance* self, CInstance* other, RValue& result
     if (count < 0) count = 0;
     if (count > MAX_ARGUMENTS) count = MAX_ARGUMENTS;
     RValue* frame = AcquireArgumentFrame();
-    for (int i = 0; i < count; ++i) CopyValue(frame[i], args[i]);
+    for (int i = 0; i < count; ++i) frame[i] = args[i];
     return CallScriptFrame(index, self, other, result, check, count);
 }
 

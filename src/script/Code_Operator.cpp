@@ -79,29 +79,30 @@ bool EvaluateBinary(const CCode* code, int32_t position, int32_t op, const RValu
         return true;
     }
     if (IsComparison(op)) {
-        if (left.kind != right.kind) return Fail(code, position, "Cannot compare arguments.");
-        int d = CompareUtf16Order(left.str, right.str);
-        left.kind = VALUE_REAL;
-        left.val = CompareResult(op, d) ? 1.0 : 0.0;
+        if (left.IsReal() != right.IsReal()) return Fail(code, position, "Cannot compare arguments.");
+        // Both are texts: the result is a real that keeps the left text (a switch
+        // on that text still matches it, and arithmetic in place passes it on).
+        int d = CompareUtf16Order(left.Text(), right.Text());
+        left.SetRealKeepingText(CompareResult(op, d) ? 1.0 : 0.0);
         return true;
     }
     if (op == SYM_PLUS && left.IsString() && right.IsString()) {
-        left.str += right.str;
+        left.AppendText(right.Text());
         return true;
     }
     if (op == SYM_STAR && left.IsReal() && right.IsString()) {
         int64_t n = RoundInt64(left.val);
+        const std::string& unit = right.Text();
         std::string s;
-        if (n > 0 && !right.str.empty()) {
+        if (n > 0 && !unit.empty()) {
             // Bound the text before building it (folding included): a huge count
             // is a script fault, not a reason to exhaust memory.
-            if (static_cast<uint64_t>(n) > kMaxTextBytes / right.str.size())
+            if (static_cast<uint64_t>(n) > kMaxTextBytes / unit.size())
                 return Fail(code, position, "String too long.");
-            s.reserve(static_cast<size_t>(n) * right.str.size());
-            for (int64_t i = 0; i < n; ++i) s += right.str;
+            s.reserve(static_cast<size_t>(n) * unit.size());
+            for (int64_t i = 0; i < n; ++i) s += unit;
         }
-        left.kind = VALUE_STRING;
-        left.str = std::move(s);
+        left.SetString(std::move(s));  // keeps the count in `val`, as before
         return true;
     }
     switch (op) {

@@ -149,7 +149,7 @@ class CTreePass {
     static void Specialise(RToken& n) {
         switch (n.kind) {
             case NODE_CONSTANT:
-                if (n.value.IsReal() && n.value.str.empty()) n.xop = XOP_NUM_CONST;
+                if (n.value.IsPlainReal()) n.xop = XOP_NUM_CONST;
                 return;
             case NODE_VAR_CONST:
                 if (DirectlyReadable(n)) n.xop = XOP_NUM_VAR;

@@ -21,7 +21,7 @@ bool TreePass(CCode& code, RToken& root);
 // Specialised operations the tree pass gives nodes (RToken::xop), so that the
 // executor's common cases skip the general walk.
 //
-// Numeric subtrees (XOP_NUM_*) hold only real constants with an empty text, plain
+// Numeric subtrees (XOP_NUM_*) hold only plain real constants, plain
 // variables the executor reads directly, elements of arrays with a constant target,
 // and operators over such subtrees. The executor evaluates them as doubles without
 // building values; on any surprise (a string, a missing variable, a division by 0,
@@ -32,7 +32,7 @@ enum : int32_t {
     XOP_CONST_TARGET,    // kind 7 with a constant real target (in ind2) and indices
     XOP_ASSIGN_NUM,      // assignment of a numeric subtree to an XOP_NUM_VAR variable
     XOP_ASSIGN_ELEMENT,  // plain assignment of a numeric subtree to an XOP_NUM_ELEMENT
-    XOP_NUM_CONST,       // real constant, empty text
+    XOP_NUM_CONST,       // plain real constant
     XOP_NUM_VAR,         // kind 8 variable of locals, self, other, global or an argument
     XOP_NUM_ELEMENT,     // kind 7 with a constant target and numeric indices
     XOP_NUM_BINARY,      // operator in ind

@@ -98,7 +98,7 @@ void ToExternal(const RValue& value, RExternalValue& out) {
     out.kind = value.IsString() ? EExternalType::String : EExternalType::Real;
     out.real = value.IsReal() ? value.val : 0.0;
     if (value.IsString())
-        out.text = value.str;
+        out.text = value.Text();
     else
         out.text.clear();
 }

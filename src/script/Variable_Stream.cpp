@@ -7,16 +7,22 @@
 namespace {
 constexpr int32_t kListVersion = 440;
 
+// A value is its kind, its real and its text (a real's kept text, if any).
 void WriteValue(CStream& s, const RValue& v) {
-    s.WriteInteger(v.kind);
+    s.WriteInteger(v.Kind());
     s.WriteReal(v.val);
-    s.WriteString(v.str);
+    s.WriteString(v.Text());
 }
 
+// Both parts are read back, a real's kept text included.
 void ReadValue(CStream& s, RValue& v) {
-    v.kind = s.ReadInteger() == VALUE_STRING ? VALUE_STRING : VALUE_REAL;
-    v.val = s.ReadReal();
-    v.str = s.ReadString();
+    bool text = s.ReadInteger() == VALUE_STRING;
+    double d = s.ReadReal();
+    v.SetString(s.ReadString());
+    if (text)
+        v.val = d;
+    else
+        v.SetRealKeepingText(d);
 }
 
 // Counts come from outside data: a negative count is an empty list, and a count

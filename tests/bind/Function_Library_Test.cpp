@@ -162,19 +162,19 @@ TEST(StringFunctions, PositionsMatchTheUtf16Rules) {
         int64_t n = static_cast<int64_t>(u.size());
         for (int64_t i = -1; i <= n + 2; ++i) {
             for (int64_t c = -1; c <= n + 2; ++c) {
-                EXPECT_EQ(Call("string_copy", {S(text), R(i), R(c)}).str, Utf16ToUtf8(RefCopy(u, i, c)))
+                EXPECT_EQ(Call("string_copy", {S(text), R(i), R(c)}).Text(), Utf16ToUtf8(RefCopy(u, i, c)))
                     << text << " " << i << " " << c;
                 // Deleting from inside one pair to inside the next would join two halves
                 // into a third character in UTF-16; we give two U+FFFD instead.
                 auto isLow = [&](int64_t k) { return k >= 0 && k < n && u[k] >= 0xDC00 && u[k] <= 0xDFFF; };
                 if (!(c > 0 && isLow(i - 1) && isLow(i - 1 + c))) {
-                    EXPECT_EQ(Call("string_delete", {S(text), R(i), R(c)}).str,
+                    EXPECT_EQ(Call("string_delete", {S(text), R(i), R(c)}).Text(),
                               Utf16ToUtf8(RefDelete(u, i, c)))
                         << text << " " << i << " " << c;
                 }
             }
             std::u16string at = i >= 1 ? RefCopy(u, i, 1) : std::u16string();
-            EXPECT_EQ(Call("string_char_at", {S(text), R(i)}).str, Utf16ToUtf8(at)) << text << " " << i;
+            EXPECT_EQ(Call("string_char_at", {S(text), R(i)}).Text(), Utf16ToUtf8(at)) << text << " " << i;
         }
         for (int64_t i = 0; i < n; ++i) {
             std::u16string tail = u.substr(static_cast<size_t>(i), 1);
@@ -241,10 +241,10 @@ TEST(LibraryFunctions, HostileArgumentsNeverCrash) {
             f.f_argnumb == ARGS_ANY ? std::vector<int>{0, 1, 3, 16} : std::vector<int>{f.f_argnumb};
         for (int argc : counts) {
             for (size_t k = 0; k < hostile.size(); ++k) {
-                for (int i = 0; i < MAX_ARGUMENTS; ++i) CopyValue(args[i], hostile[(k + i) % hostile.size()]);
+                for (int i = 0; i < MAX_ARGUMENTS; ++i) args[i] = hostile[(k + i) % hostile.size()];
                 RValue result;
                 f.f_routine(result, self, self, argc, args);
-                for (int i = 0; i < MAX_ARGUMENTS; ++i) CopyValue(args[i], hostile[k]);
+                for (int i = 0; i < MAX_ARGUMENTS; ++i) args[i] = hostile[k];
                 f.f_routine(result, self, self, argc, args);
             }
         }
@@ -264,7 +264,7 @@ TEST(PlatformFunctions, AnswerAndSwitchAsTheirRowsSay) {
     scripttest::Reset();
     EXPECT_EQ(Call("Pimbo_GetPlatform", {}).val, 0);
     EXPECT_EQ(Call("Pimbo_GetDevice", {}).val, 0);
-    EXPECT_EQ(Call("Pimbo_GetDomain", {}).str, "unknown");
+    EXPECT_EQ(Call("Pimbo_GetDomain", {}).Text(), "unknown");
     struct RBlendCase {
         RValue arg;
         bool on;

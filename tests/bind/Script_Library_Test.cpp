@@ -263,7 +263,7 @@ TEST(Bind, MissingArgumentsReadAsZero) {
     EXPECT_EQ(seen[0], 0);
     EXPECT_EQ(seen[1], 0);
     EXPECT_EQ(seen[2], 0);
-    EXPECT_EQ(result.str, "r");
+    EXPECT_EQ(result.Text(), "r");
     EXPECT_TRUE(result.IsString());
 }
 }  // namespace

@@ -19,7 +19,7 @@ void F_Destroy(RValue&, CInstance* self, CInstance*, int, const RValue*) {
 }
 
 void F_Error(RValue&, CInstance*, CInstance*, int, const RValue* args) {
-    RuntimeError(args[0].str, false);
+    RuntimeError(args[0].Text(), false);
 }
 
 int32_t Parent(int32_t obj) {
@@ -81,7 +81,7 @@ void Reset() {
 }
 
 std::string Show(const RValue& v) {
-    return v.IsString() ? "\"" + v.str + "\"" : ValueToText(v);
+    return v.IsString() ? "\"" + v.Text() + "\"" : ValueToText(v);
 }
 
 std::string ErrorSummary(const std::string& text) {

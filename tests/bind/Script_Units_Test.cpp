@@ -125,7 +125,7 @@ TEST(Execute, EntryPointFailures) {
     EXPECT_NE(CodeErrorText().find("Internal Error: Executing code for nil instance."), std::string::npos);
     ASSERT_TRUE(bad.Compile());
     EXPECT_FALSE(ExecuteCodeValue(self, self, &bad, r));
-    EXPECT_EQ(r.str, "ERROR");
+    EXPECT_EQ(r.Text(), "ERROR");
     EXPECT_FALSE(ExecuteCodeReport(self, self, &bad, r));
     EXPECT_FALSE(CodeErrorSet());
     ASSERT_EQ(scripttest::Output().size(), 1u);
@@ -363,7 +363,8 @@ TEST(VariableList, StoredLayoutRoundTrip) {
     CVariableList l;
     RValue text(std::string("h\xC3\xA9"));
     RValue realWithText(2.5);
-    realWithText.str = "kept";
+    realWithText.SetString("kept");
+    realWithText.SetRealKeepingText(2.5);
     l.SetVar(100003, 0, text);
     l.SetVar(100001, 2 * ARRAY_ROW + 1, realWithText);
     l.SetVar(100002, 0, RValue(7.0));
@@ -382,9 +383,9 @@ TEST(VariableList, StoredLayoutRoundTrip) {
     RValue v;
     ASSERT_TRUE(back.GetVar(100001, 2 * ARRAY_ROW + 1, v));
     EXPECT_EQ(v.val, 2.5);
-    EXPECT_EQ(v.str, "kept");
+    EXPECT_EQ(v.Text(), "kept");
     ASSERT_TRUE(back.GetVar(100003, 0, v));
-    EXPECT_EQ(v.str, "h\xC3\xA9");
+    EXPECT_EQ(v.Text(), "h\xC3\xA9");
 
     CStream wrong;
     wrong.WriteInteger(441);

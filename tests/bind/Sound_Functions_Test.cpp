@@ -226,7 +226,7 @@ TEST_F(SoundFunctionsTest, ResourceFunctions) {
     AddSound(Tone(0.1), SOUND_NORMAL);
     const int added = int(Real("sound_add", {RValue(file), RValue(SOUND_3D), RValue(0)}));
     EXPECT_EQ(added, 1);
-    EXPECT_EQ(Call("sound_get_name", {RValue(added)}).str, "__newsound1");
+    EXPECT_EQ(Call("sound_get_name", {RValue(added)}).Text(), "__newsound1");
     EXPECT_EQ(Real("sound_get_kind", {RValue(added)}), SOUND_3D);
     EXPECT_EQ(Real("sound_get_preload", {RValue(added)}), 0);
     EXPECT_EQ(Real("sound_add", {RValue((dir / "missing.wav").string()), RValue(0), RValue(1)}), -1);
@@ -235,7 +235,7 @@ TEST_F(SoundFunctionsTest, ResourceFunctions) {
     EXPECT_EQ(Real("sound_get_kind", {RValue(0)}), SOUND_BACKGROUND);
     EXPECT_EQ(Real("sound_delete", {RValue(added)}), 1);
     EXPECT_EQ(Real("sound_exists", {RValue(added)}), 0);
-    EXPECT_EQ(Call("sound_name", {RValue(added)}).str, "<undefined>");
+    EXPECT_EQ(Call("sound_name", {RValue(added)}).Text(), "<undefined>");
     EXPECT_EQ(Real("sound_get_kind", {RValue(added)}), 0);
     EXPECT_EQ(ErrorLast(), "");
 }
@@ -279,8 +279,8 @@ TEST_F(SoundFunctionsTest, NoCdDriveAndNoMciDevice) {
     EXPECT_EQ(Real("cd_track_length", {RValue(1)}), 0);
     EXPECT_EQ(Real("cd_play", {RValue(1), RValue(99)}), 0);
     const RValue reply = Call("MCI_command", {RValue("status cdaudio media present")});
-    EXPECT_EQ(reply.kind, VALUE_STRING);
-    EXPECT_EQ(reply.str, "");
+    EXPECT_EQ(reply.Kind(), VALUE_STRING);
+    EXPECT_EQ(reply.Text(), "");
 }
 
 TEST_F(SoundFunctionsTest, MidiMusicProducesSound) {

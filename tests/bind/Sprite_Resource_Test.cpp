@@ -88,7 +88,7 @@ TEST_F(SpriteResourceTest, AddCutsStripsIntoFrames) {
         EXPECT_EQ(Call("sprite_get_height", {N(id)}).val, 32);
         EXPECT_EQ(Call("sprite_get_xoffset", {N(id)}).val, 3);
         EXPECT_EQ(Call("sprite_get_yoffset", {N(id)}).val, 5);
-        EXPECT_EQ(Call("sprite_get_name", {N(id)}).str, "__newsprite" + std::to_string(id));
+        EXPECT_EQ(Call("sprite_get_name", {N(id)}).Text(), "__newsprite" + std::to_string(id));
     }
     // A missing file fails without using up an index.
     const int before = GameData().sprites.Count();
@@ -113,7 +113,7 @@ TEST_F(SpriteResourceTest, TableOperationsNeverReuseDeletedSlots) {
     for (int i = 0; i < 4; ++i) Call("sprite_add", {S(file), N(1), N(0), N(0), N(0), N(0)});
     EXPECT_EQ(Call("sprite_delete", {N(3)}).val, 1);
     EXPECT_EQ(Call("sprite_exists", {N(3)}).val, 0);
-    EXPECT_EQ(Call("sprite_name", {N(3)}).str, "<undefined>");
+    EXPECT_EQ(Call("sprite_name", {N(3)}).Text(), "<undefined>");
     EXPECT_EQ(Call("sprite_add", {S(file), N(1), N(0), N(0), N(0), N(0)}).val, 4);
     EXPECT_EQ(Call("sprite_duplicate", {N(0)}).val, 5);
     // Assigning into the deleted slot brings it back.

@@ -15,7 +15,7 @@ RValue S(const char* s) {
     return RValue(std::string(s));
 }
 std::string Show(const RValue& v) {
-    return v.IsString() ? "\"" + v.str + "\"" : ValueToText(v);
+    return v.IsString() ? "\"" + v.Text() + "\"" : ValueToText(v);
 }
 
 class DataStructures : public testing::Test {
@@ -138,13 +138,13 @@ TEST_F(DataStructures, PriorityDeleteMovesTheLastPair) {
     p.Add(S("b"), R(1));
     p.Add(S("c"), R(1));
     p.Add(S("d"), R(3));
-    EXPECT_EQ(p.DeleteMin().str, "b");  // "d" moves into its place
+    EXPECT_EQ(p.DeleteMin().Text(), "b");  // "d" moves into its place
     EXPECT_EQ(p.WriteToString().substr(0, 16), Int(501) + Int(3));
-    EXPECT_EQ(p.FindMax().str, "d");
-    EXPECT_EQ(p.FindMin().str, "c");
+    EXPECT_EQ(p.FindMax().Text(), "d");
+    EXPECT_EQ(p.FindMin().Text(), "c");
     CDS_Priority copy;
     ASSERT_TRUE(copy.ReadFromString(p.WriteToString()));
-    EXPECT_EQ(copy.DeleteMax().str, "d");
+    EXPECT_EQ(copy.DeleteMax().Text(), "d");
     EXPECT_EQ(copy.Size(), 2);
 }
 
@@ -194,7 +194,10 @@ TEST_F(DataStructures, SortMatchesTheInsertionSortOnRandomLists) {
                 const size_t n = gen() % 12;
                 for (size_t i = 0; i < n; ++i) {
                     RValue v = pool[gen() % pool.size()];
-                    if (v.IsReal()) v.str = std::to_string(i);
+                    if (v.IsReal()) {  // a real with a kept text tells equal values apart
+                        v.SetString(std::to_string(i));
+                        v.SetRealKeepingText(v.val);
+                    }
                     values.push_back(v);
                 }
                 for (bool ascend : {true, false}) {
@@ -204,10 +207,10 @@ TEST_F(DataStructures, SortMatchesTheInsertionSortOnRandomLists) {
                     const std::vector<RValue> expect = ReferenceSort(values, ascend);
                     for (size_t i = 0; i < n; ++i) {
                         const RValue& got = l.GetValue(int32_t(i));
-                        ASSERT_EQ(got.kind, expect[i].kind);
+                        ASSERT_EQ(got.Kind(), expect[i].Kind());
                         std::string all;
-                        for (const RValue& v : values) all += Show(v) + "/" + v.str + " ";
-                        ASSERT_EQ(got.str, expect[i].str)
+                        for (const RValue& v : values) all += Show(v) + "/" + v.Text() + " ";
+                        ASSERT_EQ(got.Text(), expect[i].Text())
                             << "position " << i << (ascend ? " ascending " : " ") << all
                             << " p=" << precision;
                     }
@@ -252,10 +255,10 @@ TEST_F(DataStructures, GridCellOperationsKeepTheOtherPart) {
     EXPECT_EQ(Show(g.Get_Cell(0, 0)), "\"tu\"");
     g.Cell_Operation(EGridOp::Add, 0, 0, R(5));  // set across kinds
     EXPECT_EQ(Show(g.Get_Cell(0, 0)), "5");
-    EXPECT_EQ(g.Get_Cell(0, 0).str, "tu");  // the text stays and is written
+    EXPECT_EQ(g.Get_Cell(0, 0).Text(), "tu");  // the text stays and is written
     CDS_Grid copy;
     ASSERT_TRUE(copy.ReadFromString(g.WriteToString()));
-    EXPECT_EQ(copy.Get_Cell(0, 0).str, "tu");
+    EXPECT_EQ(copy.Get_Cell(0, 0).Text(), "tu");
 }
 
 TEST_F(DataStructures, GridToGridClampsAndShifts) {
@@ -359,7 +362,7 @@ TEST_F(DataStructures, MalformedTextsChangeNothing) {
         s.Push(S("kept"));
         EXPECT_FALSE(s.ReadFromString(c.text)) << c.what;
         EXPECT_EQ(s.Size(), 1) << c.what;
-        EXPECT_EQ(s.Top().str, "kept") << c.what;
+        EXPECT_EQ(s.Top().Text(), "kept") << c.what;
     }
     CDS_Stack s;
     EXPECT_TRUE(s.ReadFromString(Int(101) + one + "ABC"));  // trailing bytes and an odd digit are ignored
@@ -403,7 +406,7 @@ TEST_F(DataStructures, EveryKindRoundTrips) {
     l.Add(S("a"));
     CDS_List l2;
     ASSERT_TRUE(l2.ReadFromString(l.WriteToString()));
-    EXPECT_EQ(l2.GetValue(0).str, "a");
+    EXPECT_EQ(l2.GetValue(0).Text(), "a");
     EXPECT_EQ(l.WriteToString(), Int(301) + Int(1) + Int(1) + "0000000000000000" + Int(1) + "61");
 
     CDS_Grid g;

@@ -182,7 +182,7 @@ TEST(MultiplayerSession, PlayersJoinExchangeAndLeave) {
     EXPECT_EQ(a.MessageCount(S("carol")), 0);
     ASSERT_TRUE(a.MessageReceive(R(0)));  // arrival order
     EXPECT_EQ(a.Current().messid, 7);
-    EXPECT_EQ(a.Current().val.str, "hi");
+    EXPECT_EQ(a.Current().val.Text(), "hi");
     EXPECT_EQ(a.Current().player, b.LocalPlayerId());
     EXPECT_EQ(a.MessageName(), "bob");
     ASSERT_TRUE(a.MessageReceive(S("bob")));
@@ -198,10 +198,10 @@ TEST(MultiplayerSession, PlayersJoinExchangeAndLeave) {
     EXPECT_FALSE(a.DataWrite(kMplayMaxDataIndex + 1, R(1)));
     EXPECT_FALSE(a.DataWrite(-1, R(1)));
     ASSERT_TRUE(PumpUntil(game.All(), [&] {
-        return b.DataRead(5).str == "x" && b.DataRead(kMplayMaxDataIndex).val == 2 &&
-               a.DataRead(6).str.size() == kMplayMaxText;
+        return b.DataRead(5).Text() == "x" && b.DataRead(kMplayMaxDataIndex).val == 2 &&
+               a.DataRead(6).Text().size() == kMplayMaxText;
     }));
-    EXPECT_EQ(b.DataRead(6).str.size(), kMplayMaxText);
+    EXPECT_EQ(b.DataRead(6).Text().size(), kMplayMaxText);
     EXPECT_EQ(b.DataRead(7).val, 0);
     EXPECT_FALSE(b.DataRead(7).IsString());
 
@@ -407,7 +407,7 @@ TEST(MultiplayerHostile, MalformedMessagesAreDroppedAndTheGameGoesOn) {
     mallory.Send(4, Payload(1, 42, 1, 2, 2));
     ASSERT_TRUE(mallory.Wait(game, [&] { return a.MessageCount(R(0)) == 1; }));
     ASSERT_TRUE(a.MessageReceive(S("mallory")));
-    EXPECT_EQ(a.Current().val.str, "zz");
+    EXPECT_EQ(a.Current().val.Text(), "zz");
 }
 
 // Joining needs the advertised session; taking a seat in the mesh needs the
