@@ -13,6 +13,7 @@
 #include "script/Code_Exec.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/Code_Settings.h"
@@ -71,13 +72,13 @@ CVariableList* AcquireLocals() {
     return l;
 }
 
-void ReleaseLocals(CVariableList* l) {
-    if (!l) return;
+[[gnu::noinline]] void ReleaseLocals(CVariableList* l) {
     l->Clear();
     LocalsPool().emplace_back(l);
 }
 
-int Fail(const RExecContext& c, int32_t position, const std::string& message) {
+// Out of line and cold: the walk's routines stay small for their common paths.
+[[gnu::noinline, gnu::cold]] int Fail(const RExecContext& c, int32_t position, std::string_view message) {
     CodeError(c.code, position, message);
     return EXEC_FAILED;
 }
@@ -174,7 +175,8 @@ inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t ar
     }
 }
 
-inline RValue* FastVar(RExecContext& c, const RToken& n) {
+[[gnu::always_inline]] inline RValue* FastVar(RExecContext& c, const RToken& n) {
+    if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];  // only kind-8 variables have a slot
     if (n.kind != NODE_VAR_CONST) return nullptr;
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
@@ -549,6 +551,20 @@ inline RValue* AcquireFrame() {
     return AcquireArgumentFrame();
 }
 
+// The failure of script `index` (its error recorded): the result and the text
+// as CallScriptFrame leaves them.
+[[gnu::noinline, gnu::cold]] int ScriptFailed(int32_t index, RValue& slot) {
+    slot.SetString("ERROR");
+    SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
+    return EXEC_FAILED;
+}
+
+// A call whose argument count does not fit script `index`'s code: a failure
+// when the check is on.
+[[gnu::noinline]] int ArgumentCountMismatch(const CCode& code, int32_t index, int argc) {
+    return ScriptSettings().argumentCheck && !CheckScriptArguments(code, index, argc) ? EXEC_FAILED : EXEC_OK;
+}
+
 // A script called from code, on the frame its `argc` arguments were evaluated
 // into: the frame is entered here and the script's tree run directly, as
 // CallScriptFrame and ExecuteCode would run it (same errors, same result).
@@ -570,14 +586,9 @@ int CallScriptDirect(RExecContext& c, int32_t index, int argc, RValue& slot) {
             rc = EXEC_FAILED;
         }
     }
-    if (rc == EXEC_FAILED) {
-        slot.SetString("ERROR");
-        SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
-        return EXEC_FAILED;
-    }
-    bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
-    if (!fits && ScriptSettings().argumentCheck && !CheckScriptArguments(*code, index, argc))
-        return EXEC_FAILED;
+    if (rc == EXEC_FAILED) return ScriptFailed(index, slot);
+    if (code->i_ArgArray ? argc < code->i_Args : argc != code->i_Args)
+        return ArgumentCountMismatch(*code, index, argc);
     return EXEC_OK;
 }
 
@@ -781,7 +792,7 @@ bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
     return true;
 }
 
-int Assign(RExecContext& c, const RToken& n, RValue& result) {
+[[gnu::noinline]] int Assign(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     RRef ref;
     int rc = ResolveRef(c, var, ref);
@@ -832,7 +843,7 @@ int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* sel
     return rc;
 }
 
-int With(RExecContext& c, const RToken& n, RValue& result) {
+[[gnu::noinline]] int With(RExecContext& c, const RToken& n, RValue& result) {
     RValue v;
     int rc = Eval(c, n.items[0], v);
     if (rc) return rc;
@@ -875,7 +886,7 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     return label.IsReal() && value.val == label.val;
 }
 
-int Switch(RExecContext& c, const RToken& n, RValue& result) {
+[[gnu::noinline]] int Switch(RExecContext& c, const RToken& n, RValue& result) {
     RValue value;
     int rc = Eval(c, n.items[0], value);
     if (rc) return rc;
@@ -976,6 +987,40 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     return EXEC_OK;
 }
 
+// The statements run once per pass, each in a routine of its own, so that
+// ExecNode is only a dispatch (its cases are jumps, it saves no registers).
+[[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
+    int rc = EvalInto(c, n.items[0], result);
+    return rc ? rc : EXEC_EXIT;
+}
+
+// A statement of a block or of an if's branch: `return`, which ends most
+// scripts, runs without the dispatch.
+inline int ExecStatement(RExecContext& c, const RToken& n, RValue& result) {
+    return n.kind == NODE_RETURN ? Return(c, n, result) : Exec(c, n, result);
+}
+
+[[gnu::noinline]] int Block(RExecContext& c, const RToken& n, RValue& result) {
+    for (const RToken& s : n.items) {
+        int rc = ExecStatement(c, s, result);
+        if (rc) return rc;
+    }
+    return EXEC_OK;
+}
+
+[[gnu::noinline]] int If(RExecContext& c, const RToken& n, RValue& result) {
+    bool truth;
+    int rc = Condition(c, n.items[0], "Expression expected", truth);
+    if (rc) return rc;
+    if (truth) return ExecStatement(c, n.items[1], result);
+    return n.itemnumb() > 2 ? ExecStatement(c, n.items[2], result) : EXEC_OK;
+}
+
+[[gnu::noinline]] int DeclareGlobals(const RToken& n) {
+    for (const RToken& v : n.items) DeclareGlobal(v.ind);
+    return EXEC_OK;
+}
+
 int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
         case NODE_ASSIGN:
@@ -983,18 +1028,9 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_CALL:
             return CallFunction(c, n, result);
         case NODE_BLOCK:
-            for (const RToken& s : n.items) {
-                int rc = Exec(c, s, result);
-                if (rc) return rc;
-            }
-            return EXEC_OK;
-        case NODE_IF: {
-            bool truth;
-            int rc = Condition(c, n.items[0], "Expression expected", truth);
-            if (rc) return rc;
-            if (truth) return Exec(c, n.items[1], result);
-            return n.itemnumb() > 2 ? Exec(c, n.items[2], result) : EXEC_OK;
-        }
+            return Block(c, n, result);
+        case NODE_IF:
+            return If(c, n, result);
         case NODE_WHILE:
             return While(c, n, result);
         case NODE_DO:
@@ -1009,10 +1045,8 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
             return EXEC_BREAK;
         case NODE_CONTINUE:
             return EXEC_CONTINUE;
-        case NODE_RETURN: {
-            int rc = EvalInto(c, n.items[0], result);
-            return rc ? rc : EXEC_EXIT;
-        }
+        case NODE_RETURN:
+            return Return(c, n, result);
         case NODE_WITH:
             return With(c, n, result);
         case NODE_SWITCH:
@@ -1024,8 +1058,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_VAR:
             return EXEC_OK;
         case NODE_GLOBALVAR:
-            for (const RToken& v : n.items) DeclareGlobal(v.ind);
-            return EXEC_OK;
+            return DeclareGlobals(n);
         default:
             return Fail(c, n.position, "Statement expected.");
     }
@@ -1036,15 +1069,15 @@ int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& res
     RExecContext c{self, other, nullptr, code};
     const RToken& root = code->i_token;
     int rc;
-    if (code->i_kind == CODE_EXPRESSION)
+    if (root.kind == NODE_BLOCK)  // a program's statements (an expression is never a block)
+        rc = Block(c, root, result);
+    else if (code->i_kind == CODE_EXPRESSION)
         rc = Eval(c, root, result);
     else if (root.kind == NODE_EMPTY_PROGRAM)
         rc = EXEC_OK;
-    else if (root.kind == NODE_BLOCK)
-        rc = Exec(c, root, result);
     else
         rc = Fail(c, root.position, "This is not a program.");
-    ReleaseLocals(c.locals);
+    if (c.locals) ReleaseLocals(c.locals);
     return rc;
 }
 }  // namespace

@@ -130,11 +130,11 @@ void MarkArgumentSlotsWritten() {
 }
 
 int32_t ArgumentCount() {
-    return Arguments().count;
+    return Arguments().current->count;
 }
 std::string RunningScriptName() {
-    const RArguments& a = Arguments();
-    return a.script == kNamedRun ? *a.named : ScriptName(a.script);
+    const RFrame& f = *Arguments().current;
+    return f.script == kNamedRun ? *f.named : ScriptName(f.script);
 }
 
 bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
