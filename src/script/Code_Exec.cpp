@@ -154,17 +154,16 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 // to the same variable lands. Null means "take the general path" (which also
 // reports failures).
 inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
+    if (argslot >= 0) return &g_ArgumentSlots[argslot];  // only through self, other or no target
     switch (target) {
         case TARGET_LOCAL:
             return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
         case TARGET_IMPLICIT:
-            if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
             if (IsDeclaredGlobal(id)) return const_cast<RValue*>(GlobalVars().Lookup(id, 0, hint));
             return const_cast<RValue*>(c.self->i_vars.Lookup(id, 0, hint));
         case TARGET_SELF:
         case TARGET_OTHER:
-            if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
             return const_cast<RValue*>(
                 (target == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, hint));
@@ -542,13 +541,14 @@ inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
 // or destroyed per call, and a script runs on that frame as its slots.
 int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result);
 
-// AcquireArgumentFrame, inline.
-inline RValue* AcquireFrame() {
+// AcquireArgumentFrame, inline, giving the frame.
+inline RFrame* AcquireFrame() {
     RArguments& a = Arguments();
     if (++a.top < static_cast<int>(a.frames.size())) [[likely]]
-        return a.frames[a.top]->slots;
+        return a.frames[a.top].get();
     --a.top;
-    return AcquireArgumentFrame();
+    AcquireArgumentFrame();
+    return &TopFrame();
 }
 
 // The failure of script `index` (its error recorded): the result and the text
@@ -568,12 +568,12 @@ inline RValue* AcquireFrame() {
 // A script called from code, on the frame its `argc` arguments were evaluated
 // into: the frame is entered here and the script's tree run directly, as
 // CallScriptFrame and ExecuteCode would run it (same errors, same result).
-int CallScriptDirect(RExecContext& c, int32_t index, int argc, RValue& slot) {
+int CallScriptDirect(RExecContext& c, RFrame& frame, int32_t index, int argc, RValue& slot) {
     CScript* script = GetScript(index);
     CCode* code = script ? script->s_code.get() : nullptr;
     if (!code || !code->i_compiled || code->i_kind != CODE_PROGRAM)  // the rare forms
         return CallScriptFrame(index, c.self, c.other, slot, true, argc) ? EXEC_OK : EXEC_FAILED;
-    RFrameRun run(argc, index, nullptr);
+    RFrameRun run(frame, argc, index, nullptr);
     slot.Reset();
     ClearCodeError();
     int rc;
@@ -593,7 +593,8 @@ int CallScriptDirect(RExecContext& c, int32_t index, int argc, RValue& slot) {
 }
 
 int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
-    RValue* args = AcquireFrame();
+    RFrame* frame = AcquireFrame();
+    RValue* args = frame->slots;
     int argc = n.itemnumb();
     for (int i = 0; i < argc; ++i) {
         int rc = EvalInto(c, n.items[i], args[i]);
@@ -604,7 +605,7 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     }
     int32_t id = n.ind;
     if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
-        return CallScriptDirect(c, id - FUNCTION_SCRIPT_BASE, argc, slot);
+        return CallScriptDirect(c, *frame, id - FUNCTION_SCRIPT_BASE, argc, slot);
     slot.Reset();
     bool ok = true;
     if (id < FUNCTION_SCRIPT_BASE) {
@@ -1009,7 +1010,7 @@ inline int ExecStatement(RExecContext& c, const RToken& n, RValue& result) {
 }
 
 [[gnu::noinline]] int If(RExecContext& c, const RToken& n, RValue& result) {
-    bool truth;
+    bool truth = false;
     int rc = Condition(c, n.items[0], "Expression expected", truth);
     if (rc) return rc;
     if (truth) return ExecStatement(c, n.items[1], result);

@@ -50,23 +50,28 @@ inline RArguments& Arguments() {
     return g_arguments;
 }
 
-// Makes the frame last acquired (holding `count` arguments) current, with the
-// running script `script` (or kNamedRun and `named`), for the lifetime of this
-// object; then restores the caller's and releases the frame. The frame itself
-// keeps what the caller had, so entering and leaving are a few stores.
+// The frame last acquired.
+inline RFrame& TopFrame() {
+    RArguments& a = Arguments();
+    return *a.frames[a.top];
+}
+
+// Makes `frame`, the frame last acquired (holding `count` arguments), current
+// with the running script `script` (or kNamedRun and `named`) for the lifetime
+// of this object; then restores the caller's and releases the frame. The frame
+// itself keeps what the caller had, so entering and leaving are a few stores.
 class RFrameRun {
   public:
-    RFrameRun(int count, int32_t script, const std::string* named) {
+    RFrameRun(RFrame& frame, int count, int32_t script, const std::string* named) {
         RArguments& a = Arguments();
-        RFrame* frame = a.frames[a.top].get();
-        for (int i = count; i < frame->dirty; ++i) frame->slots[i].Reset();
-        frame->dirty = count;
-        frame->count = count;
-        frame->script = script;
-        frame->named = named;
-        frame->caller = a.current;
-        a.current = frame;
-        g_ArgumentSlots = frame->slots;
+        for (int i = count; i < frame.dirty; ++i) frame.slots[i].Reset();
+        frame.dirty = count;
+        frame.count = count;
+        frame.script = script;
+        frame.named = named;
+        frame.caller = a.current;
+        a.current = &frame;
+        g_ArgumentSlots = frame.slots;
     }
     ~RFrameRun() {
         RArguments& a = Arguments();

@@ -144,7 +144,7 @@ bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& r
         ReleaseArgumentFrameUsed(count);
         return false;
     }
-    RFrameRun run(count, index, nullptr);
+    RFrameRun run(TopFrame(), count, index, nullptr);
     result.Reset();
     CCode* code = script->s_code.get();
     bool ok = ExecuteCode(self, other, code, result);
@@ -161,7 +161,7 @@ bool RunCodeAsFunction(CCode* code, const std::string& name, CInstance* self, CI
     count = std::clamp(count, 0, MAX_ARGUMENTS);
     RValue* frame = AcquireArgumentFrame();
     for (int i = 0; i < count; ++i) CopyValue(frame[i], args[i]);
-    RFrameRun run(count, kNamedRun, &name);
+    RFrameRun run(TopFrame(), count, kNamedRun, &name);
     result.Reset();
     return ExecuteCodeValue(self, other, code, result);
 }
