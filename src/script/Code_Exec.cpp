@@ -995,10 +995,13 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     return rc ? rc : EXEC_EXIT;
 }
 
-// A statement of a block or of an if's branch: `return`, which ends most
-// scripts, runs without the dispatch.
+int If(RExecContext& c, const RToken& n, RValue& result);
+
+// A statement of a block or of an if's branch: `return` and `if`, which make
+// up most scripts, run without the dispatch.
 inline int ExecStatement(RExecContext& c, const RToken& n, RValue& result) {
-    return n.kind == NODE_RETURN ? Return(c, n, result) : Exec(c, n, result);
+    if (n.kind == NODE_RETURN) return Return(c, n, result);
+    return n.kind == NODE_IF ? If(c, n, result) : Exec(c, n, result);
 }
 
 [[gnu::noinline]] int Block(RExecContext& c, const RToken& n, RValue& result) {
