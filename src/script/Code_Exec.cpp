@@ -35,11 +35,14 @@ namespace {
 // Nesting of ExecuteCode calls (script calls, code run by built-ins) and of
 // function actions, and the stack address of the outermost one.
 int g_depth = 0;
-const char* g_stackBase = nullptr;
+intptr_t g_stackBase = 0;
 }  // namespace
 
 RNestingGuard::RNestingGuard() {
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    // The address of a local, not the frame address: asking for that would make
+    // every routine this is inlined into keep a frame pointer.
+    char marker;
+    intptr_t here = reinterpret_cast<intptr_t>(&marker);
     if (g_depth == 0) g_stackBase = here;
     ok = g_depth < kMaxCallDepth && g_stackBase - here < kMaxStackBytes;
     ++g_depth;
