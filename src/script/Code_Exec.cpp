@@ -157,16 +157,17 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 // to the same variable lands. Null means "take the general path" (which also
 // reports failures).
 inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
-    if (argslot >= 0) return &g_ArgumentSlots[argslot];  // only through self, other or no target
     switch (target) {
         case TARGET_LOCAL:
             return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
         case TARGET_IMPLICIT:
+            if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
             if (IsDeclaredGlobal(id)) return const_cast<RValue*>(GlobalVars().Lookup(id, 0, hint));
             return const_cast<RValue*>(c.self->i_vars.Lookup(id, 0, hint));
         case TARGET_SELF:
         case TARGET_OTHER:
+            if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
             return const_cast<RValue*>(
                 (target == TARGET_SELF ? c.self : c.other)->i_vars.Lookup(id, 0, hint));
@@ -177,8 +178,7 @@ inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t ar
     }
 }
 
-[[gnu::always_inline]] inline RValue* FastVar(RExecContext& c, const RToken& n) {
-    if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];  // only kind-8 variables have a slot
+inline RValue* FastVar(RExecContext& c, const RToken& n) {
     if (n.kind != NODE_VAR_CONST) return nullptr;
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
@@ -273,8 +273,9 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
         return true;
     }
     if (n.xop == XOP_NUM_VAR) {
-        if (n.ind2 == TARGET_LOCAL)  // the common case first, as FastVarOf reads it
+        if (n.ind2 == TARGET_LOCAL)  // the common cases first, as FastVarOf reads them
             return c.locals && NumRead(c.locals->Lookup(n.ind, 0, n.hint), out);
+        if (n.argslot >= 0) return NumRead(&g_ArgumentSlots[n.argslot], out);
         return NumRead(FastVar(c, n), out);
     }
     return EvalNum(c, n, out);
@@ -523,7 +524,7 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
 }
 
 // Eval with the common leaves (a constant, a plain variable) inline.
-inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
+[[gnu::always_inline]] inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
     if (n.kind == NODE_CONSTANT) {
         CopyValue(slot, n.value);
         return EXEC_OK;
