@@ -23,33 +23,30 @@ void CScript::Clear() {
     s_text.clear();
 }
 
-static CResourceTable<CScript>& Table() {
+CResourceTable<CScript>& ScriptTable() {
     return GameData().scripts;
 }
 
 void ClearScripts() {
-    Table().Clear();
+    ScriptTable().Clear();
 }
 
 int32_t AddScript(std::string_view name, std::string_view text) {
     auto s = std::make_unique<CScript>();
     s->s_text = std::string(text);
-    Table().Append(std::move(s), std::string(name));
-    return Table().Count() - 1;
+    ScriptTable().Append(std::move(s), std::string(name));
+    return ScriptTable().Count() - 1;
 }
 
 int32_t ScriptCount() {
-    return Table().Count();
+    return ScriptTable().Count();
 }
 bool ScriptExists(int32_t index) {
-    return Table().Exists(index);
+    return ScriptTable().Exists(index);
 }
 std::string ScriptName(int32_t index) {
-    return Table().Name(index);
+    return ScriptTable().Name(index);
 }
 int32_t FindScript(std::string_view name) {
-    return Table().Find(name);
-}
-CScript* GetScript(int32_t index) {
-    return Table().Get(index);
+    return ScriptTable().Find(name);
 }

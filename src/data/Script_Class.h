@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/DataNew_Class.h"
+
 class CCode;
 class CStream;
 
@@ -30,4 +32,10 @@ int32_t ScriptCount();
 bool ScriptExists(int32_t index);
 std::string ScriptName(int32_t index);
 int32_t FindScript(std::string_view name);
-CScript* GetScript(int32_t index);
+// The game's script table (one object for the whole run).
+CResourceTable<CScript>& ScriptTable();
+// Inline: every script call looks its script up.
+inline CScript* GetScript(int32_t index) {
+    static CResourceTable<CScript>& table = ScriptTable();
+    return table.Get(index);
+}

@@ -15,7 +15,6 @@
 //-----------------------------------------------------------------------------
 namespace {
 struct RErrorState {
-    bool flag = false;
     std::string codeText;
     RCodeErrorPlace place;
     std::string last;
@@ -32,17 +31,13 @@ RErrorState& State() {
 }
 }  // namespace
 
+bool g_codeErrorFlag = false;
+
 RErrorContext& ErrorContext() {
     return State().context;
 }
 RErrorHooks& ErrorHooks() {
     return State().hooks;
-}
-bool CodeErrorSet() {
-    return State().flag;
-}
-void ClearCodeError() {
-    State().flag = false;
 }
 const std::string& CodeErrorText() {
     return State().codeText;
@@ -52,7 +47,7 @@ const RCodeErrorPlace& CodeErrorPlace() {
 }
 void SetCodeErrorText(std::string text) {
     State().codeText = std::move(text);
-    State().flag = true;
+    g_codeErrorFlag = true;
 }
 void ReplaceCodeErrorText(std::string text) {
     State().codeText = std::move(text);
@@ -74,7 +69,7 @@ bool ErrorTerminating() {
 }
 void ResetErrorReporting() {
     RErrorState& s = State();
-    s.flag = false;
+    g_codeErrorFlag = false;
     s.codeText.clear();
     s.last.clear();
     s.occurred = false;
@@ -88,8 +83,8 @@ void ResetErrorReporting() {
 // Positions count UTF-16 characters of the source, as the lexer does.
 void CodeError(const CCode* code, int32_t position, std::string_view message) {
     RErrorState& s = State();
-    if (s.flag) return;
-    s.flag = true;
+    if (g_codeErrorFlag) return;
+    g_codeErrorFlag = true;
     std::u16string text = code ? Utf8ToUtf16(code->GetText()) : std::u16string();
     int32_t len = static_cast<int32_t>(text.size());
     int32_t pos = position < 1 ? 1 : position;

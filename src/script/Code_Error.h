@@ -16,8 +16,14 @@
 class CCode;
 
 void CodeError(const CCode* code, int32_t position, std::string_view message);
-bool CodeErrorSet();
-void ClearCodeError();
+// Whether an error is recorded; every script call clears it, so these are inline.
+extern bool g_codeErrorFlag;
+inline bool CodeErrorSet() {
+    return g_codeErrorFlag;
+}
+inline void ClearCodeError() {
+    g_codeErrorFlag = false;
+}
 // The composed text of the recorded error; callers prefix or replace it.
 const std::string& CodeErrorText();
 // Where the last error CodeError recorded lies in its code: line and column from 1

@@ -13,6 +13,7 @@
 #include "script/Code_Exec.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/Code_Settings.h"
@@ -34,14 +35,17 @@ namespace {
 // Nesting of ExecuteCode calls (script calls, code run by built-ins) and of
 // function actions, and the stack address of the outermost one.
 int g_depth = 0;
-const char* g_stackBase = nullptr;
+intptr_t g_stackBase = 0;
 // The step budget (ArmStepLimit).
 bool g_stepsArmed = false;
 int64_t g_stepsLeft = 0;
 }  // namespace
 
 RNestingGuard::RNestingGuard() {
-    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    // The address of a local, not the frame address: asking for that would make
+    // every routine this is inlined into keep a frame pointer.
+    char marker;
+    intptr_t here = reinterpret_cast<intptr_t>(&marker);
     if (g_depth == 0) g_stackBase = here;
     ok = g_depth < kMaxCallDepth && g_stackBase - here < kMaxStackBytes;
     ++g_depth;
@@ -83,13 +87,13 @@ CVariableList* AcquireLocals() {
     return l;
 }
 
-void ReleaseLocals(CVariableList* l) {
-    if (!l) return;
+[[gnu::noinline]] void ReleaseLocals(CVariableList* l) {
     l->Clear();
     LocalsPool().emplace_back(l);
 }
 
-int Fail(const RExecContext& c, int32_t position, const std::string& message) {
+// Out of line and cold: the walk's routines stay small for their common paths.
+[[gnu::noinline, gnu::cold]] int Fail(const RExecContext& c, int32_t position, std::string_view message) {
     CodeError(c.code, position, message);
     return EXEC_FAILED;
 }
@@ -295,8 +299,9 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
         return true;
     }
     if (n.xop == XOP_NUM_VAR) {
-        if (n.ind2 == TARGET_LOCAL)  // the common case first, as FastVarOf reads it
+        if (n.ind2 == TARGET_LOCAL)  // the common cases first, as FastVarOf reads them
             return c.locals && NumRead(c.locals->Lookup(n.ind, 0, n.hint), out);
+        if (n.argslot >= 0) return NumRead(&g_ArgumentSlots[n.argslot], out);
         return NumRead(FastVar(c, n), out);
     }
     return EvalNum(c, n, out);
@@ -538,7 +543,7 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
 }
 
 // Eval with the common leaves (a constant, a plain variable) inline.
-inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
+[[gnu::always_inline]] inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
     if (n.kind == NODE_CONSTANT) {
         slot = n.value;
         return EXEC_OK;
@@ -559,24 +564,39 @@ inline int EvalInto(RExecContext& c, const RToken& n, RValue& slot) {
 // or destroyed per call, and a script runs on that frame as its slots.
 int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result);
 
-// AcquireArgumentFrame, inline.
-inline RValue* AcquireFrame() {
+// AcquireArgumentFrame, inline, giving the frame.
+inline RFrame* AcquireFrame() {
     RArguments& a = Arguments();
     if (++a.top < static_cast<int>(a.frames.size())) [[likely]]
-        return a.frames[a.top]->slots;
+        return a.frames[a.top].get();
     --a.top;
-    return AcquireArgumentFrame();
+    AcquireArgumentFrame();
+    return &TopFrame();
+}
+
+// The failure of script `index` (its error recorded): the result and the text
+// as CallScriptFrame leaves them.
+[[gnu::noinline, gnu::cold]] int ScriptFailed(int32_t index, RValue& slot) {
+    slot.SetString("ERROR");
+    SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
+    return EXEC_FAILED;
+}
+
+// A call whose argument count does not fit script `index`'s code: a failure
+// when the check is on.
+[[gnu::noinline]] int ArgumentCountMismatch(const CCode& code, int32_t index, int argc) {
+    return ScriptSettings().argumentCheck && !CheckScriptArguments(code, index, argc) ? EXEC_FAILED : EXEC_OK;
 }
 
 // A script called from code, on the frame its `argc` arguments were evaluated
 // into: the frame is entered here and the script's tree run directly, as
 // CallScriptFrame and ExecuteCode would run it (same errors, same result).
-int CallScriptDirect(RExecContext& c, int32_t index, int argc, RValue& slot) {
+int CallScriptDirect(RExecContext& c, RFrame& frame, int32_t index, int argc, RValue& slot) {
     CScript* script = GetScript(index);
     CCode* code = script ? script->s_code.get() : nullptr;
     if (!code || !code->i_compiled || code->i_kind != CODE_PROGRAM)  // the rare forms
         return CallScriptFrame(index, c.self, c.other, slot, true, argc) ? EXEC_OK : EXEC_FAILED;
-    RFrameRun run(argc, index, nullptr);
+    RFrameRun run(frame, argc, index, nullptr);
     slot.Reset();
     ClearCodeError();
     int rc;
@@ -589,19 +609,15 @@ int CallScriptDirect(RExecContext& c, int32_t index, int argc, RValue& slot) {
             rc = EXEC_FAILED;
         }
     }
-    if (rc == EXEC_FAILED) {
-        slot.SetString("ERROR");
-        SetCodeErrorText("In script " + ScriptName(index) + ":\r" + CodeErrorText());
-        return EXEC_FAILED;
-    }
-    bool fits = code->i_ArgArray ? argc >= code->i_Args : argc == code->i_Args;
-    if (!fits && ScriptSettings().argumentCheck && !CheckScriptArguments(*code, index, argc))
-        return EXEC_FAILED;
+    if (rc == EXEC_FAILED) return ScriptFailed(index, slot);
+    if (code->i_ArgArray ? argc < code->i_Args : argc != code->i_Args)
+        return ArgumentCountMismatch(*code, index, argc);
     return EXEC_OK;
 }
 
 int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
-    RValue* args = AcquireFrame();
+    RFrame* frame = AcquireFrame();
+    RValue* args = frame->slots;
     int argc = n.itemnumb();
     for (int i = 0; i < argc; ++i) {
         int rc = EvalInto(c, n.items[i], args[i]);
@@ -612,7 +628,7 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     }
     int32_t id = n.ind;
     if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
-        return CallScriptDirect(c, id - FUNCTION_SCRIPT_BASE, argc, slot);
+        return CallScriptDirect(c, *frame, id - FUNCTION_SCRIPT_BASE, argc, slot);
     slot.Reset();
     bool ok = true;
     if (id < FUNCTION_SCRIPT_BASE) {
@@ -800,7 +816,7 @@ bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
     return true;
 }
 
-int Assign(RExecContext& c, const RToken& n, RValue& result) {
+[[gnu::noinline]] int Assign(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     RRef ref;
     int rc = ResolveRef(c, var, ref);
@@ -854,7 +870,7 @@ int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* sel
     return rc;
 }
 
-int With(RExecContext& c, const RToken& n, RValue& result) {
+[[gnu::noinline]] int With(RExecContext& c, const RToken& n, RValue& result) {
     RValue v;
     int rc = Eval(c, n.items[0], v);
     if (rc) return rc;
@@ -897,7 +913,7 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     return label.IsReal() && value.val == label.val;
 }
 
-int Switch(RExecContext& c, const RToken& n, RValue& result) {
+[[gnu::noinline]] int Switch(RExecContext& c, const RToken& n, RValue& result) {
     RValue value;
     int rc = Eval(c, n.items[0], value);
     if (rc) return rc;
@@ -1002,6 +1018,43 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     return EXEC_OK;
 }
 
+// The statements run once per pass, each in a routine of its own, so that
+// ExecNode is only a dispatch (its cases are jumps, it saves no registers).
+[[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
+    int rc = EvalInto(c, n.items[0], result);
+    return rc ? rc : EXEC_EXIT;
+}
+
+int If(RExecContext& c, const RToken& n, RValue& result);
+
+// A statement of a block or of an if's branch: `return` and `if`, which make
+// up most scripts, run without the dispatch.
+inline int ExecStatement(RExecContext& c, const RToken& n, RValue& result) {
+    if (n.kind == NODE_RETURN) return Return(c, n, result);
+    return n.kind == NODE_IF ? If(c, n, result) : Exec(c, n, result);
+}
+
+[[gnu::noinline]] int Block(RExecContext& c, const RToken& n, RValue& result) {
+    for (const RToken& s : n.items) {
+        int rc = ExecStatement(c, s, result);
+        if (rc) return rc;
+    }
+    return EXEC_OK;
+}
+
+[[gnu::noinline]] int If(RExecContext& c, const RToken& n, RValue& result) {
+    bool truth = false;
+    int rc = Condition(c, n.items[0], "Expression expected", truth);
+    if (rc) return rc;
+    if (truth) return ExecStatement(c, n.items[1], result);
+    return n.itemnumb() > 2 ? ExecStatement(c, n.items[2], result) : EXEC_OK;
+}
+
+[[gnu::noinline]] int DeclareGlobals(const RToken& n) {
+    for (const RToken& v : n.items) DeclareGlobal(v.ind);
+    return EXEC_OK;
+}
+
 int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
     switch (n.kind) {
         case NODE_ASSIGN:
@@ -1009,18 +1062,9 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_CALL:
             return CallFunction(c, n, result);
         case NODE_BLOCK:
-            for (const RToken& s : n.items) {
-                int rc = Exec(c, s, result);
-                if (rc) return rc;
-            }
-            return EXEC_OK;
-        case NODE_IF: {
-            bool truth;
-            int rc = Condition(c, n.items[0], "Expression expected", truth);
-            if (rc) return rc;
-            if (truth) return Exec(c, n.items[1], result);
-            return n.itemnumb() > 2 ? Exec(c, n.items[2], result) : EXEC_OK;
-        }
+            return Block(c, n, result);
+        case NODE_IF:
+            return If(c, n, result);
         case NODE_WHILE:
             return While(c, n, result);
         case NODE_DO:
@@ -1035,10 +1079,8 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
             return EXEC_BREAK;
         case NODE_CONTINUE:
             return EXEC_CONTINUE;
-        case NODE_RETURN: {
-            int rc = EvalInto(c, n.items[0], result);
-            return rc ? rc : EXEC_EXIT;
-        }
+        case NODE_RETURN:
+            return Return(c, n, result);
         case NODE_WITH:
             return With(c, n, result);
         case NODE_SWITCH:
@@ -1050,8 +1092,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_VAR:
             return EXEC_OK;
         case NODE_GLOBALVAR:
-            for (const RToken& v : n.items) DeclareGlobal(v.ind);
-            return EXEC_OK;
+            return DeclareGlobals(n);
         default:
             return Fail(c, n.position, "Statement expected.");
     }
@@ -1063,15 +1104,15 @@ int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& res
     const RToken& root = code->i_token;
     if (OutOfSteps(c, root.position)) return EXEC_FAILED;
     int rc;
-    if (code->i_kind == CODE_EXPRESSION)
+    if (root.kind == NODE_BLOCK)  // a program's statements (an expression is never a block)
+        rc = Block(c, root, result);
+    else if (code->i_kind == CODE_EXPRESSION)
         rc = Eval(c, root, result);
     else if (root.kind == NODE_EMPTY_PROGRAM)
         rc = EXEC_OK;
-    else if (root.kind == NODE_BLOCK)
-        rc = Exec(c, root, result);
     else
         rc = Fail(c, root.position, "This is not a program.");
-    ReleaseLocals(c.locals);
+    if (c.locals) ReleaseLocals(c.locals);
     return rc;
 }
 }  // namespace

@@ -24,15 +24,17 @@
 struct RFrame {
     RValue slots[MAX_ARGUMENTS];
     int dirty = 0;
+    // The call running on this frame (set while it is current).
+    int32_t count = 0;
+    int32_t script = -1;                 // index of the running script, or kNamedRun
+    const std::string* named = nullptr;  // the running function's name for kNamedRun
+    RFrame* caller = nullptr;            // the frame current before this one
 };
 
 struct RArguments {
     std::vector<std::unique_ptr<RFrame>> frames;
     int top = 0;                // frames in use beyond frame 0
-    RFrame* current = nullptr;  // the frame g_ArgumentSlots points into, for the marks
-    int32_t count = 0;
-    int32_t script = -1;                 // index of the running script, or kNamedRun
-    const std::string* named = nullptr;  // the running function's name for kNamedRun
+    RFrame* current = nullptr;  // the frame g_ArgumentSlots points into
     RArguments() {
         frames.emplace_back(new RFrame);
         current = frames[0].get();
@@ -48,39 +50,37 @@ inline RArguments& Arguments() {
     return g_arguments;
 }
 
-// Makes the frame last acquired (holding `count` arguments) current, with the
-// running script `script` (or kNamedRun and `named`), for the lifetime of this
-// object; then restores the caller's and releases the frame.
+// The frame last acquired.
+inline RFrame& TopFrame() {
+    RArguments& a = Arguments();
+    return *a.frames[a.top];
+}
+
+// Makes `frame`, the frame last acquired (holding `count` arguments), current
+// with the running script `script` (or kNamedRun and `named`) for the lifetime
+// of this object; then restores the caller's and releases the frame. The frame
+// itself keeps what the caller had, so entering and leaving are a few stores.
 class RFrameRun {
   public:
-    RFrameRun(int count, int32_t script, const std::string* named) : m_a(Arguments()) {
-        RFrame* frame = m_a.frames[m_a.top].get();
-        for (int i = count; i < frame->dirty; ++i) frame->slots[i].Reset();
-        frame->dirty = count;
-        m_slots = std::exchange(g_ArgumentSlots, frame->slots);
-        m_frame = std::exchange(m_a.current, frame);
-        m_count = std::exchange(m_a.count, count);
-        m_script = std::exchange(m_a.script, script);
-        m_named = std::exchange(m_a.named, named);
+    RFrameRun(RFrame& frame, int count, int32_t script, const std::string* named) {
+        RArguments& a = Arguments();
+        for (int i = count; i < frame.dirty; ++i) frame.slots[i].Reset();
+        frame.dirty = count;
+        frame.count = count;
+        frame.script = script;
+        frame.named = named;
+        frame.caller = a.current;
+        a.current = &frame;
+        g_ArgumentSlots = frame.slots;
     }
     ~RFrameRun() {
-        g_ArgumentSlots = m_slots;
-        m_a.current = m_frame;
-        m_a.count = m_count;
-        m_a.script = m_script;
-        m_a.named = m_named;
-        --m_a.top;
+        RArguments& a = Arguments();
+        a.current = a.current->caller;
+        g_ArgumentSlots = a.current->slots;
+        --a.top;
     }
     RFrameRun(const RFrameRun&) = delete;
     RFrameRun& operator=(const RFrameRun&) = delete;
-
-  private:
-    RArguments& m_a;
-    RValue* m_slots;
-    RFrame* m_frame;
-    int32_t m_count;
-    int32_t m_script;
-    const std::string* m_named;
 };
 
 // "Illegal argument count ..." (as the code error text) when the check is on and

@@ -130,11 +130,11 @@ void MarkArgumentSlotsWritten() {
 }
 
 int32_t ArgumentCount() {
-    return Arguments().count;
+    return Arguments().current->count;
 }
 std::string RunningScriptName() {
-    const RArguments& a = Arguments();
-    return a.script == kNamedRun ? *a.named : ScriptName(a.script);
+    const RFrame& f = *Arguments().current;
+    return f.script == kNamedRun ? *f.named : ScriptName(f.script);
 }
 
 bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& result, bool check,
@@ -144,7 +144,7 @@ bool CallScriptFrame(int32_t index, CInstance* self, CInstance* other, RValue& r
         ReleaseArgumentFrameUsed(count);
         return false;
     }
-    RFrameRun run(count, index, nullptr);
+    RFrameRun run(TopFrame(), count, index, nullptr);
     result.Reset();
     CCode* code = script->s_code.get();
     bool ok = ExecuteCode(self, other, code, result);
@@ -161,7 +161,7 @@ bool RunCodeAsFunction(CCode* code, const std::string& name, CInstance* self, CI
     count = std::clamp(count, 0, MAX_ARGUMENTS);
     RValue* frame = AcquireArgumentFrame();
     for (int i = 0; i < count; ++i) frame[i] = args[i];
-    RFrameRun run(count, kNamedRun, &name);
+    RFrameRun run(TopFrame(), count, kNamedRun, &name);
     result.Reset();
     return ExecuteCodeValue(self, other, code, result);
 }
