@@ -23,11 +23,6 @@ namespace {
 constexpr const char* kResourceDataError = "Error: Error in resource data.";
 }
 
-RGameData& GameData() {
-    static RGameData game;
-    return game;
-}
-
 // -----------------------------------------------------------------------------
 // [SECTION] Settings record
 

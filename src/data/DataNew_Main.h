@@ -112,8 +112,12 @@ struct RGameData {
     std::vector<int32_t> roomOrder;
 };
 
-// The process-wide game: what LoadSettings and LoadSections fill.
-RGameData& GameData();
+// The process-wide game: what LoadSettings and LoadSections fill. Inline: the
+// per-instance stages look resources up through it.
+inline RGameData& GameData() {
+    static RGameData game;
+    return game;
+}
 
 // -----------------------------------------------------------------------------
 // [SECTION] Loader

@@ -20,9 +20,7 @@ struct RStageEvents {
     // The retried step of a solid meeting advances the path as the step does;
     // its end-of-path event belongs to the step's own advance only.
     void PathStep(CInstance& inst) {
-        if (!WorldHooks().pathStep) return;
-        bool end = false;
-        WorldHooks().pathStep(&inst, end);
+        if (WorldHooks().pathStep && inst.i_pathindex >= 0) WorldHooks().pathStep(inst);
     }
 };
 

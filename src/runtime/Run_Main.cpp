@@ -285,14 +285,11 @@ void Animate(CInstanceList& list) {
 }
 
 void MoveInstances(CInstanceList& list) {
+    const auto pathStep = WorldHooks().pathStep;  // installed before the game starts
     for (int k = 0; k < list.Count(); ++k) {
         CInstance* i = list.At(k);
         i->Adapt_Speed();
-        if (WorldHooks().pathStep) {
-            bool end = false;
-            WorldHooks().pathStep(i, end);
-            if (end) PerformEvent(i, i, EV_OTHER, EV_END_OF_PATH);
-        }
+        if (pathStep && i->i_pathindex >= 0 && pathStep(*i)) PerformEvent(i, i, EV_OTHER, EV_END_OF_PATH);
         i->MoveBySpeed();
     }
 }

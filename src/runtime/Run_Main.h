@@ -49,7 +49,8 @@ void SetGameHealth(double health);
 // Hooks for the stages other subsystems provide; each is skipped while unset.
 struct RWorldHooks {
     void (*collisionStage)() = nullptr;  // collision events
-    void (*pathStep)(CInstance* inst, bool& endOfPath) = nullptr;
+    // One step along the instance's path (called only for instances on one); true when it reached an end.
+    bool (*pathStep)(CInstance& inst) = nullptr;
     void (*particleStep)() = nullptr;
     // Whether the instance's shape covers the room point (precise); unset:
     // its bounding box, when it has a shape.

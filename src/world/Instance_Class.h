@@ -50,10 +50,16 @@ class CInstance {
     CVariableList i_vars;
     bool i_marked = false;  // destroyed, awaiting removal
     bool i_deactivated = false;
+    int32_t i_timelineindex = -1;
+    double i_timelineposition = 0, i_timelinespeed = 1;
+    bool i_timelinerunning = false, i_timelineloop = false;
+    std::string i_initcode;
+    // The path fields lie together, next to the motion fields below: a step
+    // along a path reads and writes them all.
     int32_t i_pathindex = -1;
+    int32_t i_pathend = 0;
     double i_pathposition = 0, i_pathpositionprevious = 0, i_pathspeed = 0;
     double i_pathscale = 1, i_pathorientation = 0;
-    int32_t i_pathend = 0;
     double i_pathxstart = 0, i_pathystart = 0;
     // The path unit's shortcuts for one instance, each checked before use: where
     // the position was last found, and the last advance along the path with the
@@ -63,10 +69,6 @@ class CInstance {
         bool known = false;
         double speed = 0, factor = 0, scale = 0, length = 0, advance = 0;
     } i_pathmemo;
-    int32_t i_timelineindex = -1;
-    double i_timelineposition = 0, i_timelinespeed = 1;
-    bool i_timelinerunning = false, i_timelineloop = false;
-    std::string i_initcode;
 
     // Copies every field of `other` (variables deeply, the id included).
     void Assign(const CInstance& other);

@@ -82,15 +82,19 @@ namespace {
 // The end of the segment holding distance d: the first point i (1 ... count - 2)
 // beyond d, count - 1 when none is. `hint` and the point after it are tried
 // first; the distances along the polyline never decrease.
-size_t SegmentEnd(const std::vector<RIntPoint>& pts, double d, int32_t hint) {
+// The hint's checks are inlined into the step; the search, for a jump, is not.
+[[gnu::noinline]] size_t SearchSegmentEnd(const std::vector<RIntPoint>& pts, double d) {
+    auto it = std::upper_bound(pts.begin() + 1, pts.end() - 1, d,
+                               [](double v, const RIntPoint& q) { return v < q.l; });
+    return size_t(it - pts.begin());
+}
+[[gnu::always_inline]] inline size_t SegmentEnd(const std::vector<RIntPoint>& pts, double d, int32_t hint) {
     const size_t last = pts.size() - 1;
     auto isEnd = [&](size_t i) { return (i == last || d < pts[i].l) && (i == 1 || !(d < pts[i - 1].l)); };
     const size_t h = hint >= 1 ? std::min(size_t(hint), last) : 1;
     if (isEnd(h)) return h;
     if (h < last && isEnd(h + 1)) return h + 1;
-    auto it = std::upper_bound(pts.begin() + 1, pts.end() - 1, d,
-                               [](double v, const RIntPoint& q) { return v < q.l; });
-    return size_t(it - pts.begin());
+    return SearchSegmentEnd(pts, d);
 }
 
 // PathPosition's work. Forced inline into the path step: returned through
