@@ -179,21 +179,31 @@ class CModelReader {
     std::istream& m_in;
 };
 
-// Fixed point with four decimals after rounding to ten significant digits; scientific from 1e10 on.
+// The largest ten-digit number a double holds: ten digits of the largest doubles round up past it and
+// would not read back.
+constexpr double kLargestTenDigits = 1.797693134e308;
+
+// Fixed point with four decimals after rounding to ten significant digits; scientific from 1e10 on. The
+// text reads back to a number that writes the same text.
 std::string FormatArg(double x) {
-    if (x == 0) x = 0;  // no "-0.0000"
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 9);
     double rounded = x;
-    std::from_chars(buf, r.ptr, rounded);
+    if (std::from_chars(buf, r.ptr, rounded).ec == std::errc::result_out_of_range) {
+        rounded = std::copysign(kLargestTenDigits, x);
+        r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::scientific, 9);
+    }
     if (std::fabs(rounded) >= 1e10 || !std::isfinite(rounded)) {
         std::string s(buf, r.ptr);
         for (char& c : s)
             if (c == 'e') c = 'E';
         return s;
     }
-    r = std::to_chars(buf, buf + sizeof buf, rounded == 0 ? 0.0 : rounded, std::chars_format::fixed, 4);
-    return std::string(buf, r.ptr);
+    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 4);
+    std::string s(buf, r.ptr);
+    // A negative number that rounds to nothing, -0 among them, is written "0.0000" as it reads back.
+    if (s == "-0.0000") s.erase(0, 1);
+    return s;
 }
 
 }  // namespace

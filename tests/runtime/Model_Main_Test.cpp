@@ -87,6 +87,33 @@ TEST_F(ModelTest, FileTextForm) {
               "0.0000 0.0000 0.0000\r\n");
 }
 
+// Whatever a file holds, the text written from it reads back and writes the same text: a negative
+// value that rounds to nothing, and values whose ten digits round up past the largest number.
+TEST_F(ModelTest, WrittenTextReadsBackTheSame) {
+    const char* cases[] = {
+        "-0.00003",
+        "-5e-324",
+        "1.7976931348623157e308",
+        "-1.7976931348623157e308",
+        "1.7976931345e308",
+        "-0.0000",
+        "0.00005",
+        "9999999999.99999",
+        "-inf",
+        "nan",
+    };
+    for (const char* value : cases) {
+        std::istringstream in(std::string("100\r\n1\r\n2 ") + value + " 0 0 0 0 0 0 0 0 0\r\n");
+        C3D_Model m;
+        ASSERT_TRUE(m.ReadFromText(in)) << value;
+        const std::string once = m.WriteToText();
+        std::istringstream again_in(once);
+        C3D_Model again;
+        EXPECT_TRUE(again.ReadFromText(again_in)) << value << " wrote " << once;
+        EXPECT_EQ(again.WriteToText(), once) << value;
+    }
+}
+
 // A model drawn in red then blue: following vertices turn blue, coloured ones
 // keep their colour; a model of coloured vertices only is never recoloured.
 TEST_F(ModelTest, FollowingVerticesTakeTheDrawingColour) {
