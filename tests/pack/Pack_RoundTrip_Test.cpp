@@ -375,6 +375,7 @@ TEST(Pack, ProblemsNameTheFileAndLine) {
     Put(d / "game.json", R"({"settings": {"version": 700, "fulscreen": true}, "room_order": ["nowhere"]})");
     Put(d / "objects/o.json", "{\n  \"sprite\": \"missing\",\n  \"depth\": 1,\n  oops\n}");
     Put(d / "objects/p.json", R"({"events": [{"type": 12, "actions": []}, {"type": 4, "number": "ghost"}]})");
+    Put(d / "objects/q.json", R"({"depth": 1e999})");
     Put(d / "rooms/r.json", R"({"version": 700, "instances": [{"x": 1}]})");
     Put(d / "rooms/s.json", R"({"version": 810, "instances": [{"object": 0, "angle": 3}]})");
     Put(d / "included/f.json", R"({"filename": "../escape.txt"})");
@@ -385,10 +386,10 @@ TEST(Pack, ProblemsNameTheFileAndLine) {
     std::string all;
     for (const auto& p : problems) all += FormatProblem(p) + "\n";
     for (const char* expected :
-         {"objects/o.json:4: parse error", "game.json: settings: version must be 800 or more",
-          "game.json: settings.fulscreen: unknown field", "no room named \"nowhere\"",
-          "objects/p.json: events[0]: type: 0 to 11", "no object named \"ghost\"",
-          "rooms/r.json: version must be 541, 810 or 811",
+         {"objects/o.json:4: parse error", "objects/q.json: number overflow parsing '1e999'",
+          "game.json: settings: version must be 800 or more", "game.json: settings.fulscreen: unknown field",
+          "no room named \"nowhere\"", "objects/p.json: events[0]: type: 0 to 11",
+          "no object named \"ghost\"", "rooms/r.json: version must be 541, 810 or 811",
           "rooms/r.json: instances[0]: object: every instance needs one",
           "included/f.json: filename: a relative file name",
           "rooms/s.json: instances[0]: angle needs room version 811"}) {

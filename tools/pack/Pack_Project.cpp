@@ -310,6 +310,11 @@ std::optional<json> Reader::LoadJson(const std::string& rel) {
         auto cut = msg.find("parse error");
         Problem(rel, cut == std::string::npos ? msg : msg.substr(cut), line);
         return std::nullopt;
+    } catch (const json::exception& e) {  // a well-formed text the parser cannot hold (a number too large)
+        std::string msg = e.what();
+        auto cut = msg.find("] ");
+        Problem(rel, cut == std::string::npos ? msg : msg.substr(cut + 2));
+        return std::nullopt;
     }
 }
 
