@@ -397,6 +397,16 @@ TEST(Pack, ProblemsNameTheFileAndLine) {
     }
     fs::remove_all(d);
 
+    // A listed name the file system refuses (too long) is a missing file.
+    Put(d / "game.json", R"({"resources": {"rooms": [")" + std::string(300, 'r') + R"("]}})");
+    problems.clear();
+    RGameData g1;
+    EXPECT_FALSE(ReadProject(d.string(), g1, x, problems));
+    all.clear();
+    for (const auto& p : problems) all += FormatProblem(p) + "\n";
+    EXPECT_NE(all.find("rrr.json: missing file"), std::string::npos) << all;
+    fs::remove_all(d);
+
     // An empty project has no room to start in.
     Put(d / "game.json", "{}");
     problems.clear();

@@ -29,6 +29,11 @@ std::string FormatProblem(const RPackProblem& p) {
 }
 
 namespace {
+// A regular file; false also when the file system refuses the name (too long, say).
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
 
 enum Kind {
     kSound,
@@ -362,7 +367,7 @@ void Reader::ListResources(const json* lists) {
                         std::string(info.word) + " \"" + n + "\": a name must be a plain file name");
             } else if (!ids_[k].emplace(n, int(i)).second) {
                 Problem("game.json", std::string(info.word) + " \"" + n + "\" is listed twice");
-            } else if (!fs::is_regular_file(dir_ / FileOf(Kind(k), n))) {
+            } else if (!IsFile(dir_ / FileOf(Kind(k), n))) {
                 Problem(FileOf(Kind(k), n), "missing file");
             }
         }
@@ -373,7 +378,7 @@ template <class T, class Fill>
 void Reader::ReadTable(Kind k, CResourceTable<T>& table, Fill fill) {
     table.Clear();
     for (const std::string& name : names_[k]) {
-        if (name.empty() || !fs::is_regular_file(dir_ / FileOf(k, name))) {
+        if (name.empty() || !IsFile(dir_ / FileOf(k, name))) {
             table.Append(nullptr, name.empty() ? std::string() : name);
             continue;
         }
