@@ -149,12 +149,19 @@ int Index(RExecContext& c, const RToken& ix, int64_t& k) {
     return EXEC_OK;
 }
 
-int ResolveRef(RExecContext& c, const RToken& n, RRef& ref) {
+int ResolveIndexedRef(RExecContext& c, const RToken& n, RRef& ref);
+
+// The target and array position `n` refers to; a plain variable's inline.
+[[gnu::always_inline]] inline int ResolveRef(RExecContext& c, const RToken& n, RRef& ref) {
     if (n.kind == NODE_VAR_CONST) {
         ref.target = n.ind2;
         ref.arr = 0;
         return EXEC_OK;
     }
+    return ResolveIndexedRef(c, n, ref);
+}
+
+int ResolveIndexedRef(RExecContext& c, const RToken& n, RRef& ref) {
     int rc;
     if (n.xop == XOP_CONST_TARGET || n.xop == XOP_NUM_ELEMENT) {
         ref.target = n.ind2;
@@ -178,6 +185,11 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
     return const_cast<RValue*>(inst->i_vars.FindValue(n.ind, arr, n.hint));
 }
 
+// A local, inline everywhere: FastVarOf, with its switch, may stay out of line.
+[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t id, int32_t& hint) {
+    return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
+}
+
 // The common plain reads, inline: a kind-8 variable of the locals, the global
 // store, self or other, or an argument slot. The pointer is also where a write
 // to the same variable lands. Null means "take the general path" (which also
@@ -185,7 +197,7 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
     switch (target) {
         case TARGET_LOCAL:
-            return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
+            return LocalVar(c, id, hint);
         case TARGET_IMPLICIT:
             if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
@@ -204,8 +216,9 @@ inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t ar
     }
 }
 
-inline RValue* FastVar(RExecContext& c, const RToken& n) {
+[[gnu::always_inline]] inline RValue* FastVar(RExecContext& c, const RToken& n) {
     if (n.kind != NODE_VAR_CONST) return nullptr;
+    if (n.ind2 == TARGET_LOCAL) return LocalVar(c, n.ind, n.hint);
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
 
@@ -300,7 +313,7 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
     }
     if (n.xop == XOP_NUM_VAR) {
         if (n.ind2 == TARGET_LOCAL)  // the common cases first, as FastVarOf reads them
-            return c.locals && NumRead(c.locals->Lookup(n.ind, 0, n.hint), out);
+            return NumRead(LocalVar(c, n.ind, n.hint), out);
         if (n.argslot >= 0) return NumRead(&g_ArgumentSlots[n.argslot], out);
         return NumRead(FastVar(c, n), out);
     }
@@ -322,8 +335,47 @@ inline bool NumIndex(const double* ix, int count, RIndex& out) {
     return true;
 }
 
-// Runs a numeric program (see NOP_* in Code_Phases.h).
-bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
+int32_t CompoundOperator(int32_t assign);
+
+// Stores real `r` with assignment operator `assign` (=, +=, ...) into the existing
+// plain variable `cur` and sets `result` as the general path would. False, with
+// nothing changed, where the general path must run.
+[[gnu::always_inline]] inline bool StoreNumber(RValue* cur, int32_t assign, double r, RValue& result) {
+    if (!cur) return false;
+    if (assign == SYM_ASSIGN) {
+        cur->SetReal(r);
+        result.SetReal(r);
+        return true;
+    }
+    // The general path updates the stored value in place.
+    if (!cur->IsReal()) return false;
+    if (assign == SYM_ADD_ASSIGN) {  // the common sum, without a dispatch
+        cur->val += r;
+    } else {
+        double out;
+        const char* error;
+        if (!EvaluateRealBinary(CompoundOperator(assign), cur->val, r, out, error)) return false;
+        cur->val = out;
+    }
+    result = *cur;
+    return true;
+}
+
+// Stores real `r` into element `at` of user array `id` of `target`, created on
+// demand as the general path would. False, with nothing changed, where the
+// general path must run.
+[[gnu::always_inline]] inline bool StoreElement(RExecContext& c, int32_t id, int32_t target, const RIndex& at,
+                                                int32_t& hint, double r, RValue& result) {
+    CVariableList* list = ListToWrite(c, id, target);
+    if (!list) return false;
+    list->ElementSlot(id, at.row, at.col, hint)->SetReal(r);
+    result.SetReal(r);
+    return true;
+}
+
+// Runs a numeric program (see NOP_* in Code_Phases.h); an assignment's program
+// (ending in a store) sets `result`.
+bool RunNum(RExecContext& c, const RNumOp* p, double& out, RValue* result = nullptr) {
     double stack[kNumericStack];
     double* sp = stack;  // the next free entry
     for (;; ++p) {
@@ -332,7 +384,7 @@ bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
                 *sp++ = p->k;
                 break;
             case NOP_LOCAL:
-                if (!c.locals || !NumRead(c.locals->Lookup(p->a, 0, p->hint), *sp)) return false;
+                if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
                 ++sp;
                 break;
             case NOP_VAR:
@@ -393,6 +445,22 @@ bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
                 const char* error;
                 if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
                 break;
+            }
+            case NOP_STORE_VAR: {
+                RValue* cur;
+                if (p->target == TARGET_LOCAL) {
+                    cur = LocalVar(c, p->a, p->hint);
+                } else {
+                    if (p->slot >= 0) MarkArgumentSlotsWritten();
+                    cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
+                }
+                return StoreNumber(cur, p->assign, sp[-1], *result);
+            }
+            case NOP_STORE_ELEMENT: {
+                RIndex at;
+                double r = *--sp;
+                sp -= p->slot;
+                return NumIndex(sp, p->slot, at) && StoreElement(c, p->a, p->target, at, p->hint, r, *result);
             }
             default:  // NOP_END
                 out = sp[-1];
@@ -772,48 +840,18 @@ inline bool IsAddLeaf(const RToken& n) {
 bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
     if (IsAddLeaf(n)) return AddLeaf(c, n, result);
     double r;
+    if (n.xarg >= 0) return RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result);
     const RToken& right = n.items[1];
     if (!(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r))) return false;
-    RValue* cur = FastVarToWrite(c, n.items[0]);
-    if (!cur) return false;
-    if (n.ind == SYM_ASSIGN) {
-        cur->SetReal(r);
-        result.SetReal(r);
-        return true;
-    }
-    // The general path updates the stored value in place.
-    if (!cur->IsReal()) return false;
-    if (n.ind == SYM_ADD_ASSIGN) {  // the common sum, without a dispatch
-        cur->val += r;
-    } else {
-        double out;
-        const char* error;
-        if (!EvaluateRealBinary(CompoundOperator(n.ind), cur->val, r, out, error)) return false;
-        cur->val = out;
-    }
-    result = *cur;
-    return true;
+    return StoreNumber(FastVarToWrite(c, n.items[0]), n.ind, r, result);
 }
 
 // XOP_ASSIGN_ELEMENT: an element of a user array with a constant target set from
 // a numeric subtree. False means nothing happened (as for AssignNumber); the
 // element is created on demand, as the general path would.
 bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
-    const RToken& var = n.items[0];
-    double ix[2], r;
-    int count = var.itemnumb() - 1;
-    for (int i = 0; i < count; ++i)
-        if (!NumOperand(c, var.items[i + 1], ix[i])) return false;
-    RIndex at;
-    const RToken& right = n.items[1];
-    if (!NumIndex(ix, count, at) ||
-        !(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r)))
-        return false;
-    CVariableList* list = ListToWrite(c, var.ind, var.ind2);
-    if (!list) return false;
-    list->ElementSlot(var.ind, at.row, at.col, var.hint)->SetReal(r);
-    result.SetReal(r);
-    return true;
+    double r;
+    return n.xarg >= 0 && RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result);
 }
 
 [[gnu::noinline]] int Assign(RExecContext& c, const RToken& n, RValue& result) {

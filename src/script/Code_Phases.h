@@ -62,6 +62,15 @@ enum : int32_t {
     NOP_SLASH_K,
     NOP_MOD_K,
     NOP_BINARY_K,  // any other operator a
+    // The last step of an assignment's program (see below): pops the value (and
+    // for an element `slot` indices before it) and stores it with operator
+    // `assign` into variable a of target (argument slot `slot` for a variable).
+    NOP_STORE_VAR,
+    NOP_STORE_ELEMENT,
 };
+// An assignment of a numeric subtree (XOP_ASSIGN_NUM, XOP_ASSIGN_ELEMENT) gets
+// one program of its own: the element's indices, the value, then the store.
+// Until the store nothing has been written, so a program that gives up hands the
+// statement to the general walk unchanged.
 // Stack depth of a numeric program; deeper subtrees keep the recursive walk.
 constexpr int kNumericStack = 32;
