@@ -374,99 +374,110 @@ int32_t CompoundOperator(int32_t assign);
 }
 
 // Runs a numeric program (see NOP_* in Code_Phases.h); an assignment's program
-// (ending in a store) sets `result`.
+// (ending in a store) sets `result`. Each step ends in a jump of its own to the
+// next step (threaded dispatch): one shared jump would be predicted far worse
+// across the different programs of a loop body.
 bool RunNum(RExecContext& c, const RNumOp* p, double& out, RValue* result = nullptr) {
+    static const void* const kSteps[] = {
+        &&end,   &&constant, &&local,  &&var,   &&element, &&add,       &&sub,
+        &&mul,   &&binary,   &&prefix, &&add_k, &&sub_k,   &&mul_k,     &&slash_k,
+        &&mod_k, &&binary_k, &&add_l,  &&sub_l, &&mul_l,   &&store_var, &&store_element,
+    };
+    static_assert(NOP_STORE_ELEMENT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
+#define NEXT_STEP goto* kSteps[(++p)->op]
     double stack[kNumericStack];
     double* sp = stack;  // the next free entry
-    for (;; ++p) {
-        switch (p->op) {
-            case NOP_CONST:
-                *sp++ = p->k;
-                break;
-            case NOP_LOCAL:
-                if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
-                ++sp;
-                break;
-            case NOP_VAR:
-                if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) return false;
-                ++sp;
-                break;
-            case NOP_ELEMENT: {
-                RIndex ix;
-                sp -= p->slot;
-                if (!NumIndex(sp, p->slot, ix) ||
-                    !NumRead(FastElementOf(c, p->a, p->target, ix, p->hint), *sp))
-                    return false;
-                ++sp;
-                break;
-            }
-            case NOP_ADD:
-                --sp;
-                sp[-1] += sp[0];
-                break;
-            case NOP_SUB:
-                --sp;
-                sp[-1] -= sp[0];
-                break;
-            case NOP_MUL:
-                --sp;
-                sp[-1] *= sp[0];
-                break;
-            case NOP_BINARY: {
-                --sp;
-                const char* error;
-                if (!EvaluateRealBinary(p->a, sp[-1], sp[0], sp[-1], error)) return false;
-                break;
-            }
-            case NOP_PREFIX:
-                if (!NumPrefix(p->a, sp[-1], sp[-1])) return false;
-                break;
-            case NOP_ADD_K:
-                sp[-1] += p->k;
-                break;
-            case NOP_SUB_K:
-                sp[-1] -= p->k;
-                break;
-            case NOP_MUL_K:
-                sp[-1] *= p->k;
-                break;
-            // With the operator constant, EvaluateRealBinary folds to its one case.
-            case NOP_SLASH_K: {
-                const char* error;
-                if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) return false;
-                break;
-            }
-            case NOP_MOD_K: {
-                const char* error;
-                if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) return false;
-                break;
-            }
-            case NOP_BINARY_K: {
-                const char* error;
-                if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
-                break;
-            }
-            case NOP_STORE_VAR: {
-                RValue* cur;
-                if (p->target == TARGET_LOCAL) {
-                    cur = LocalVar(c, p->a, p->hint);
-                } else {
-                    if (p->slot >= 0) MarkArgumentSlotsWritten();
-                    cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
-                }
-                return StoreNumber(cur, p->assign, sp[-1], *result);
-            }
-            case NOP_STORE_ELEMENT: {
-                RIndex at;
-                double r = *--sp;
-                sp -= p->slot;
-                return NumIndex(sp, p->slot, at) && StoreElement(c, p->a, p->target, at, p->hint, r, *result);
-            }
-            default:  // NOP_END
-                out = sp[-1];
-                return true;
-        }
+    const char* error;
+    goto* kSteps[p->op];
+constant:
+    *sp++ = p->k;
+    NEXT_STEP;
+local:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    ++sp;
+    NEXT_STEP;
+var:
+    if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) return false;
+    ++sp;
+    NEXT_STEP;
+element : {
+    RIndex ix;
+    sp -= p->slot;
+    if (!NumIndex(sp, p->slot, ix) || !NumRead(FastElementOf(c, p->a, p->target, ix, p->hint), *sp))
+        return false;
+    ++sp;
+    NEXT_STEP;
+}
+add:
+    --sp;
+    sp[-1] += sp[0];
+    NEXT_STEP;
+sub:
+    --sp;
+    sp[-1] -= sp[0];
+    NEXT_STEP;
+mul:
+    --sp;
+    sp[-1] *= sp[0];
+    NEXT_STEP;
+binary:
+    --sp;
+    if (!EvaluateRealBinary(p->a, sp[-1], sp[0], sp[-1], error)) return false;
+    NEXT_STEP;
+prefix:
+    if (!NumPrefix(p->a, sp[-1], sp[-1])) return false;
+    NEXT_STEP;
+add_k:
+    sp[-1] += p->k;
+    NEXT_STEP;
+sub_k:
+    sp[-1] -= p->k;
+    NEXT_STEP;
+mul_k:
+    sp[-1] *= p->k;
+    NEXT_STEP;
+// With the operator constant, EvaluateRealBinary folds to its one case.
+slash_k:
+    if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) return false;
+    NEXT_STEP;
+mod_k:
+    if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) return false;
+    NEXT_STEP;
+binary_k:
+    if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
+    NEXT_STEP;
+add_l:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    sp[-1] += sp[0];
+    NEXT_STEP;
+sub_l:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    sp[-1] -= sp[0];
+    NEXT_STEP;
+mul_l:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    sp[-1] *= sp[0];
+    NEXT_STEP;
+store_var : {
+    RValue* cur;
+    if (p->target == TARGET_LOCAL) {
+        cur = LocalVar(c, p->a, p->hint);
+    } else {
+        if (p->slot >= 0) MarkArgumentSlotsWritten();
+        cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
     }
+    return StoreNumber(cur, p->assign, sp[-1], *result);
+}
+store_element : {
+    RIndex at;
+    double r = *--sp;
+    sp -= p->slot;
+    return NumIndex(sp, p->slot, at) && StoreElement(c, p->a, p->target, at, p->hint, r, *result);
+}
+end:
+    out = sp[-1];
+    return true;
+#undef NEXT_STEP
 }
 
 // An XOP_NUM_ELEMENT node read as a double.
@@ -834,24 +845,18 @@ inline bool IsAddLeaf(const RToken& n) {
     return n.xop == XOP_ASSIGN_NUM && n.ind == SYM_ADD_ASSIGN && n.items[1].xop <= XOP_NUM_VAR;
 }
 
-// XOP_ASSIGN_NUM: an existing plain variable set from a numeric subtree, with no
-// values built. False means nothing happened and the general path must run (the
+// XOP_ASSIGN_NUM and XOP_ASSIGN_ELEMENT: a plain variable or an element of a user
+// array with a constant target set from a numeric subtree, with no values built:
+// through the statement's program (see Code_Phases.h), else (a variable set from a
+// leaf) inline. False means nothing happened and the general path must run (the
 // numeric subtree has no side effects, so evaluating it twice is harmless).
-bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
-    if (IsAddLeaf(n)) return AddLeaf(c, n, result);
+[[gnu::always_inline]] inline bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
     double r;
     if (n.xarg >= 0) return RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result);
-    const RToken& right = n.items[1];
-    if (!(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r))) return false;
+    if (n.xop != XOP_ASSIGN_NUM) return false;  // an element program too deep to flatten
+    if (IsAddLeaf(n)) return AddLeaf(c, n, result);
+    if (!NumOperand(c, n.items[1], r)) return false;
     return StoreNumber(FastVarToWrite(c, n.items[0]), n.ind, r, result);
-}
-
-// XOP_ASSIGN_ELEMENT: an element of a user array with a constant target set from
-// a numeric subtree. False means nothing happened (as for AssignNumber); the
-// element is created on demand, as the general path would.
-bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
-    double r;
-    return n.xarg >= 0 && RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result);
 }
 
 [[gnu::noinline]] int Assign(RExecContext& c, const RToken& n, RValue& result) {
@@ -980,11 +985,8 @@ bool CaseMatches(const RValue& value, const RValue& label) {
 
 // A statement: the specialised assignments inline, everything else walked.
 inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
-    if (n.xop == XOP_ASSIGN_NUM) {
-        if (AssignNumber(c, n, result)) return EXEC_OK;
-    } else if (n.xop == XOP_ASSIGN_ELEMENT) {
-        if (AssignElement(c, n, result)) return EXEC_OK;
-    }
+    if ((n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) && AssignNumber(c, n, result))
+        return EXEC_OK;
     return ExecNode(c, n, result);
 }
 

@@ -109,11 +109,21 @@ class CTreePass {
                 op.slot = n.itemnumb() - 1;
                 break;
             case XOP_NUM_BINARY: {
-                // A constant right operand rides in the operator's step.
-                bool k = n.items[1].xop == XOP_NUM_CONST;
+                // A constant right operand rides in the operator's step, and so
+                // does a local one of +, - and *.
+                const RToken& right = n.items[1];
+                bool k = right.xop == XOP_NUM_CONST;
                 Emit(n.items[0], depth, maxDepth, prog);
+                if (right.xop == XOP_NUM_VAR && right.ind2 == TARGET_LOCAL &&
+                    (n.ind == SYM_PLUS || n.ind == SYM_MINUS || n.ind == SYM_STAR)) {
+                    op.op = n.ind == SYM_PLUS ? NOP_ADD_L : n.ind == SYM_MINUS ? NOP_SUB_L : NOP_MUL_L;
+                    op.a = right.ind;
+                    if (++depth > maxDepth) maxDepth = depth;  // the local is read above the top
+                    depth -= 2;
+                    break;
+                }
                 if (k) {
-                    op.k = n.items[1].value.val;
+                    op.k = right.value.val;
                     depth -= 1;
                 } else {
                     Emit(n.items[1], depth, maxDepth, prog);

@@ -62,6 +62,10 @@ enum : int32_t {
     NOP_SLASH_K,
     NOP_MOD_K,
     NOP_BINARY_K,  // any other operator a
+    // An operator whose right operand is local variable a (nothing is pushed for it).
+    NOP_ADD_L,
+    NOP_SUB_L,
+    NOP_MUL_L,
     // The last step of an assignment's program (see below): pops the value (and
     // for an element `slot` indices before it) and stores it with operator
     // `assign` into variable a of target (argument slot `slot` for a variable).
