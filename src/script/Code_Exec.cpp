@@ -379,9 +379,9 @@ int32_t CompoundOperator(int32_t assign);
 // across the different programs of a loop body.
 bool RunNum(RExecContext& c, const RNumOp* p, double& out, RValue* result = nullptr) {
     static const void* const kSteps[] = {
-        &&end,   &&constant, &&local,  &&var,   &&element, &&add,       &&sub,
-        &&mul,   &&binary,   &&prefix, &&add_k, &&sub_k,   &&mul_k,     &&slash_k,
-        &&mod_k, &&binary_k, &&add_l,  &&sub_l, &&mul_l,   &&store_var, &&store_element,
+        &&end,      &&constant, &&local,  &&var,   &&argument,  &&element,       &&add,     &&sub,
+        &&mul,      &&binary,   &&prefix, &&add_k, &&sub_k,     &&mul_k,         &&slash_k, &&mod_k,
+        &&binary_k, &&add_l,    &&sub_l,  &&mul_l, &&store_var, &&store_element,
     };
     static_assert(NOP_STORE_ELEMENT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
 #define NEXT_STEP goto* kSteps[(++p)->op]
@@ -398,6 +398,10 @@ local:
     NEXT_STEP;
 var:
     if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) return false;
+    ++sp;
+    NEXT_STEP;
+argument:
+    if (!NumRead(&g_ArgumentSlots[p->slot], *sp)) return false;
     ++sp;
     NEXT_STEP;
 element : {
@@ -859,46 +863,57 @@ inline bool IsAddLeaf(const RToken& n) {
     return StoreNumber(FastVarToWrite(c, n.items[0]), n.ind, r, result);
 }
 
+// Stores the assignment's value through the general write.
+int WriteAssigned(RExecContext& c, const RToken& n, const RRef& ref, const RValue& value) {
+    if (!Write(c, n.items[0], ref, value)) return Fail(c, n.position, "Cannot assign to the variable");
+    return EXEC_OK;
+}
+
+// A compound assignment (+= and the others) on the general path.
+[[gnu::noinline]] int AssignCompound(RExecContext& c, const RToken& n, const RRef& ref, RValue& result) {
+    const RToken& var = n.items[0];
+    RValue scratch, current;
+    int rc;
+    const RValue* r = EvalRef(c, n.items[1], scratch, rc);
+    if (!r) return rc;
+    RValue* cur = FastVarToWrite(c, var);
+    if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
+    int32_t op = CompoundOperator(n.ind);
+    if (cur != &current) {
+        // The stored slot is the one the write would reach: update it in place
+        // (a string grows without being copied twice).
+        if (cur->IsReal() && r->IsReal()) {
+            const char* error = nullptr;
+            double out;
+            if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
+            cur->val = out;
+        } else {
+            // The previous statement's result may share cur's text (a loop body
+            // of `s += ...`): let go of it so that the text grows in place.
+            if (&result != cur) result.Reset();
+            if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) return EXEC_FAILED;
+        }
+        result = *cur;
+        return EXEC_OK;
+    }
+    result = current;
+    if (!EvaluateBinary(c.code, n.position, op, *r, result)) return EXEC_FAILED;
+    return WriteAssigned(c, n, ref, result);
+}
+
+// An assignment on the general path; a plain `=` builds no values of its own.
 [[gnu::noinline]] int Assign(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     RRef ref;
     int rc = ResolveRef(c, var, ref);
     if (rc) return rc;
-    if (n.ind == SYM_ASSIGN) {
-        if ((rc = EvalInto(c, n.items[1], result))) return rc;
-        if (RValue* stored = FastVarToWrite(c, var)) {  // an existing plain variable
-            *stored = result;
-            return EXEC_OK;
-        }
-    } else {
-        RValue scratch, current;
-        const RValue* r = EvalRef(c, n.items[1], scratch, rc);
-        if (!r) return rc;
-        RValue* cur = FastVarToWrite(c, var);
-        if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
-        int32_t op = CompoundOperator(n.ind);
-        if (cur != &current) {
-            // The stored slot is the one the write would reach: update it in place
-            // (a string grows without being copied twice).
-            if (cur->IsReal() && r->IsReal()) {
-                const char* error = nullptr;
-                double out;
-                if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
-                cur->val = out;
-            } else {
-                // The previous statement's result may share cur's text (a loop body
-                // of `s += ...`): let go of it so that the text grows in place.
-                if (&result != cur) result.Reset();
-                if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) return EXEC_FAILED;
-            }
-            result = *cur;
-            return EXEC_OK;
-        }
-        result = current;
-        if (!EvaluateBinary(c.code, n.position, op, *r, result)) return EXEC_FAILED;
+    if (n.ind != SYM_ASSIGN) return AssignCompound(c, n, ref, result);
+    if ((rc = EvalInto(c, n.items[1], result))) return rc;
+    if (RValue* stored = FastVarToWrite(c, var)) {  // an existing plain variable
+        *stored = result;
+        return EXEC_OK;
     }
-    if (!Write(c, var, ref, result)) return Fail(c, n.position, "Cannot assign to the variable");
-    return EXEC_OK;
+    return WriteAssigned(c, n, ref, result);
 }
 
 // Runs the body of a `with` for one instance.

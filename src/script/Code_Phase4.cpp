@@ -95,7 +95,7 @@ class CTreePass {
                 op.k = n.value.val;
                 break;
             case XOP_NUM_VAR:
-                op.op = n.ind2 == TARGET_LOCAL ? NOP_LOCAL : NOP_VAR;
+                op.op = n.ind2 == TARGET_LOCAL ? NOP_LOCAL : n.argslot >= 0 ? NOP_ARGUMENT : NOP_VAR;
                 op.a = n.ind;
                 op.target = n.ind2;
                 op.slot = n.argslot;

@@ -45,11 +45,12 @@ inline bool IsNumeric(const RToken& n) {
 // Steps of a numeric program (RNumOp::op). A numeric subtree whose parent is not
 // numeric gets one program in postfix order: operands push, operators pop.
 enum : int32_t {
-    NOP_END = 0,  // the result is on top
-    NOP_CONST,    // push k
-    NOP_LOCAL,    // push local variable a
-    NOP_VAR,      // push variable a of target, or argument slot
-    NOP_ELEMENT,  // pop `slot` indices, push element of variable a of target
+    NOP_END = 0,   // the result is on top
+    NOP_CONST,     // push k
+    NOP_LOCAL,     // push local variable a
+    NOP_VAR,       // push variable a of target
+    NOP_ARGUMENT,  // push argument slot `slot`
+    NOP_ELEMENT,   // pop `slot` indices, push element of variable a of target
     NOP_ADD,
     NOP_SUB,
     NOP_MUL,
