@@ -834,7 +834,7 @@ int32_t CompoundOperator(int32_t assign) {
 
 // `v += leaf` (a constant or a plain variable) on an existing real variable: the
 // counter step of loops, kept small enough to run inline in them. False as for
-// AssignNumber.
+// AssignLeaf.
 [[gnu::always_inline]] inline bool AddLeaf(RExecContext& c, const RToken& n, RValue& result) {
     double r;
     RValue* cur;
@@ -849,16 +849,11 @@ inline bool IsAddLeaf(const RToken& n) {
     return n.xop == XOP_ASSIGN_NUM && n.ind == SYM_ADD_ASSIGN && n.items[1].xop <= XOP_NUM_VAR;
 }
 
-// XOP_ASSIGN_NUM and XOP_ASSIGN_ELEMENT: a plain variable or an element of a user
-// array with a constant target set from a numeric subtree, with no values built:
-// through the statement's program (see Code_Phases.h), else (a variable set from a
-// leaf) inline. False means nothing happened and the general path must run (the
-// numeric subtree has no side effects, so evaluating it twice is harmless).
-[[gnu::always_inline]] inline bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
+// XOP_ASSIGN_NUM without a program of its own: a plain variable set from a leaf,
+// with no values built. False means nothing happened and the general path must
+// run (the leaf has no side effects, so reading it twice is harmless).
+[[gnu::noinline]] bool AssignLeaf(RExecContext& c, const RToken& n, RValue& result) {
     double r;
-    if (n.xarg >= 0) return RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result);
-    if (n.xop != XOP_ASSIGN_NUM) return false;  // an element program too deep to flatten
-    if (IsAddLeaf(n)) return AddLeaf(c, n, result);
     if (!NumOperand(c, n.items[1], r)) return false;
     return StoreNumber(FastVarToWrite(c, n.items[0]), n.ind, r, result);
 }
@@ -999,9 +994,19 @@ bool CaseMatches(const RValue& value, const RValue& label) {
 }
 
 // A statement: the specialised assignments inline, everything else walked.
-inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
-    if ((n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) && AssignNumber(c, n, result))
-        return EXEC_OK;
+[[gnu::always_inline]] inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
+    // XOP_ASSIGN_NUM and XOP_ASSIGN_ELEMENT: a plain variable or an element of a
+    // user array with a constant target set from a numeric subtree, with no values
+    // built, through the statement's program (see Code_Phases.h) where it has one
+    // (an element assignment too deep to flatten has none). A program that gives
+    // up has written nothing, and the general path runs.
+    if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) {
+        double r;
+        if (n.xarg >= 0 ? RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result)
+                        : n.xop == XOP_ASSIGN_NUM &&
+                              (IsAddLeaf(n) ? AddLeaf(c, n, result) : AssignLeaf(c, n, result)))
+            return EXEC_OK;
+    }
     return ExecNode(c, n, result);
 }
 
