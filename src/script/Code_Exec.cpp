@@ -149,12 +149,19 @@ int Index(RExecContext& c, const RToken& ix, int64_t& k) {
     return EXEC_OK;
 }
 
-int ResolveRef(RExecContext& c, const RToken& n, RRef& ref) {
+int ResolveIndexedRef(RExecContext& c, const RToken& n, RRef& ref);
+
+// The target and array position `n` refers to; a plain variable's inline.
+[[gnu::always_inline]] inline int ResolveRef(RExecContext& c, const RToken& n, RRef& ref) {
     if (n.kind == NODE_VAR_CONST) {
         ref.target = n.ind2;
         ref.arr = 0;
         return EXEC_OK;
     }
+    return ResolveIndexedRef(c, n, ref);
+}
+
+int ResolveIndexedRef(RExecContext& c, const RToken& n, RRef& ref) {
     int rc;
     if (n.xop == XOP_CONST_TARGET || n.xop == XOP_NUM_ELEMENT) {
         ref.target = n.ind2;
@@ -178,6 +185,11 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
     return const_cast<RValue*>(inst->i_vars.FindValue(n.ind, arr, n.hint));
 }
 
+// A local, inline everywhere: FastVarOf, with its switch, may stay out of line.
+[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t id, int32_t& hint) {
+    return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
+}
+
 // The common plain reads, inline: a kind-8 variable of the locals, the global
 // store, self or other, or an argument slot. The pointer is also where a write
 // to the same variable lands. Null means "take the general path" (which also
@@ -185,7 +197,7 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
     switch (target) {
         case TARGET_LOCAL:
-            return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
+            return LocalVar(c, id, hint);
         case TARGET_IMPLICIT:
             if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
@@ -204,8 +216,9 @@ inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t ar
     }
 }
 
-inline RValue* FastVar(RExecContext& c, const RToken& n) {
+[[gnu::always_inline]] inline RValue* FastVar(RExecContext& c, const RToken& n) {
     if (n.kind != NODE_VAR_CONST) return nullptr;
+    if (n.ind2 == TARGET_LOCAL) return LocalVar(c, n.ind, n.hint);
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
 
@@ -300,7 +313,7 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
     }
     if (n.xop == XOP_NUM_VAR) {
         if (n.ind2 == TARGET_LOCAL)  // the common cases first, as FastVarOf reads them
-            return c.locals && NumRead(c.locals->Lookup(n.ind, 0, n.hint), out);
+            return NumRead(LocalVar(c, n.ind, n.hint), out);
         if (n.argslot >= 0) return NumRead(&g_ArgumentSlots[n.argslot], out);
         return NumRead(FastVar(c, n), out);
     }
@@ -322,83 +335,153 @@ inline bool NumIndex(const double* ix, int count, RIndex& out) {
     return true;
 }
 
-// Runs a numeric program (see NOP_* in Code_Phases.h).
-bool RunNum(RExecContext& c, const RNumOp* p, double& out) {
+int32_t CompoundOperator(int32_t assign);
+
+// Stores real `r` with assignment operator `assign` (=, +=, ...) into the existing
+// plain variable `cur` and sets `result` as the general path would. False, with
+// nothing changed, where the general path must run.
+[[gnu::always_inline]] inline bool StoreNumber(RValue* cur, int32_t assign, double r, RValue& result) {
+    if (!cur) return false;
+    if (assign == SYM_ASSIGN) {
+        cur->SetReal(r);
+        result.SetReal(r);
+        return true;
+    }
+    // The general path updates the stored value in place.
+    if (!cur->IsReal()) return false;
+    if (assign == SYM_ADD_ASSIGN) {  // the common sum, without a dispatch
+        cur->val += r;
+    } else {
+        double out;
+        const char* error;
+        if (!EvaluateRealBinary(CompoundOperator(assign), cur->val, r, out, error)) return false;
+        cur->val = out;
+    }
+    result = *cur;
+    return true;
+}
+
+// Stores real `r` into element `at` of user array `id` of `target`, created on
+// demand as the general path would. False, with nothing changed, where the
+// general path must run.
+[[gnu::always_inline]] inline bool StoreElement(RExecContext& c, int32_t id, int32_t target, const RIndex& at,
+                                                int32_t& hint, double r, RValue& result) {
+    CVariableList* list = ListToWrite(c, id, target);
+    if (!list) return false;
+    list->ElementSlot(id, at.row, at.col, hint)->SetReal(r);
+    result.SetReal(r);
+    return true;
+}
+
+// Runs a numeric program (see NOP_* in Code_Phases.h); an assignment's program
+// (ending in a store) sets `result`. Each step ends in a jump of its own to the
+// next step (threaded dispatch): one shared jump would be predicted far worse
+// across the different programs of a loop body.
+bool RunNum(RExecContext& c, const RNumOp* p, double& out, RValue* result = nullptr) {
+    static const void* const kSteps[] = {
+        &&end,      &&constant, &&local,  &&var,   &&argument,  &&element,       &&add,     &&sub,
+        &&mul,      &&binary,   &&prefix, &&add_k, &&sub_k,     &&mul_k,         &&slash_k, &&mod_k,
+        &&binary_k, &&add_l,    &&sub_l,  &&mul_l, &&store_var, &&store_element,
+    };
+    static_assert(NOP_STORE_ELEMENT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
+#define NEXT_STEP goto* kSteps[(++p)->op]
     double stack[kNumericStack];
     double* sp = stack;  // the next free entry
-    for (;; ++p) {
-        switch (p->op) {
-            case NOP_CONST:
-                *sp++ = p->k;
-                break;
-            case NOP_LOCAL:
-                if (!c.locals || !NumRead(c.locals->Lookup(p->a, 0, p->hint), *sp)) return false;
-                ++sp;
-                break;
-            case NOP_VAR:
-                if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) return false;
-                ++sp;
-                break;
-            case NOP_ELEMENT: {
-                RIndex ix;
-                sp -= p->slot;
-                if (!NumIndex(sp, p->slot, ix) ||
-                    !NumRead(FastElementOf(c, p->a, p->target, ix, p->hint), *sp))
-                    return false;
-                ++sp;
-                break;
-            }
-            case NOP_ADD:
-                --sp;
-                sp[-1] += sp[0];
-                break;
-            case NOP_SUB:
-                --sp;
-                sp[-1] -= sp[0];
-                break;
-            case NOP_MUL:
-                --sp;
-                sp[-1] *= sp[0];
-                break;
-            case NOP_BINARY: {
-                --sp;
-                const char* error;
-                if (!EvaluateRealBinary(p->a, sp[-1], sp[0], sp[-1], error)) return false;
-                break;
-            }
-            case NOP_PREFIX:
-                if (!NumPrefix(p->a, sp[-1], sp[-1])) return false;
-                break;
-            case NOP_ADD_K:
-                sp[-1] += p->k;
-                break;
-            case NOP_SUB_K:
-                sp[-1] -= p->k;
-                break;
-            case NOP_MUL_K:
-                sp[-1] *= p->k;
-                break;
-            // With the operator constant, EvaluateRealBinary folds to its one case.
-            case NOP_SLASH_K: {
-                const char* error;
-                if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) return false;
-                break;
-            }
-            case NOP_MOD_K: {
-                const char* error;
-                if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) return false;
-                break;
-            }
-            case NOP_BINARY_K: {
-                const char* error;
-                if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
-                break;
-            }
-            default:  // NOP_END
-                out = sp[-1];
-                return true;
-        }
+    const char* error;
+    goto* kSteps[p->op];
+constant:
+    *sp++ = p->k;
+    NEXT_STEP;
+local:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    ++sp;
+    NEXT_STEP;
+var:
+    if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) return false;
+    ++sp;
+    NEXT_STEP;
+argument:
+    if (!NumRead(&g_ArgumentSlots[p->slot], *sp)) return false;
+    ++sp;
+    NEXT_STEP;
+element : {
+    RIndex ix;
+    sp -= p->slot;
+    if (!NumIndex(sp, p->slot, ix) || !NumRead(FastElementOf(c, p->a, p->target, ix, p->hint), *sp))
+        return false;
+    ++sp;
+    NEXT_STEP;
+}
+add:
+    --sp;
+    sp[-1] += sp[0];
+    NEXT_STEP;
+sub:
+    --sp;
+    sp[-1] -= sp[0];
+    NEXT_STEP;
+mul:
+    --sp;
+    sp[-1] *= sp[0];
+    NEXT_STEP;
+binary:
+    --sp;
+    if (!EvaluateRealBinary(p->a, sp[-1], sp[0], sp[-1], error)) return false;
+    NEXT_STEP;
+prefix:
+    if (!NumPrefix(p->a, sp[-1], sp[-1])) return false;
+    NEXT_STEP;
+add_k:
+    sp[-1] += p->k;
+    NEXT_STEP;
+sub_k:
+    sp[-1] -= p->k;
+    NEXT_STEP;
+mul_k:
+    sp[-1] *= p->k;
+    NEXT_STEP;
+// With the operator constant, EvaluateRealBinary folds to its one case.
+slash_k:
+    if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) return false;
+    NEXT_STEP;
+mod_k:
+    if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) return false;
+    NEXT_STEP;
+binary_k:
+    if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
+    NEXT_STEP;
+add_l:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    sp[-1] += sp[0];
+    NEXT_STEP;
+sub_l:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    sp[-1] -= sp[0];
+    NEXT_STEP;
+mul_l:
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    sp[-1] *= sp[0];
+    NEXT_STEP;
+store_var : {
+    RValue* cur;
+    if (p->target == TARGET_LOCAL) {
+        cur = LocalVar(c, p->a, p->hint);
+    } else {
+        if (p->slot >= 0) MarkArgumentSlotsWritten();
+        cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
     }
+    return StoreNumber(cur, p->assign, sp[-1], *result);
+}
+store_element : {
+    RIndex at;
+    double r = *--sp;
+    sp -= p->slot;
+    return NumIndex(sp, p->slot, at) && StoreElement(c, p->a, p->target, at, p->hint, r, *result);
+}
+end:
+    out = sp[-1];
+    return true;
+#undef NEXT_STEP
 }
 
 // An XOP_NUM_ELEMENT node read as a double.
@@ -751,7 +834,7 @@ int32_t CompoundOperator(int32_t assign) {
 
 // `v += leaf` (a constant or a plain variable) on an existing real variable: the
 // counter step of loops, kept small enough to run inline in them. False as for
-// AssignNumber.
+// AssignLeaf.
 [[gnu::always_inline]] inline bool AddLeaf(RExecContext& c, const RToken& n, RValue& result) {
     double r;
     RValue* cur;
@@ -766,96 +849,66 @@ inline bool IsAddLeaf(const RToken& n) {
     return n.xop == XOP_ASSIGN_NUM && n.ind == SYM_ADD_ASSIGN && n.items[1].xop <= XOP_NUM_VAR;
 }
 
-// XOP_ASSIGN_NUM: an existing plain variable set from a numeric subtree, with no
-// values built. False means nothing happened and the general path must run (the
-// numeric subtree has no side effects, so evaluating it twice is harmless).
-bool AssignNumber(RExecContext& c, const RToken& n, RValue& result) {
-    if (IsAddLeaf(n)) return AddLeaf(c, n, result);
+// XOP_ASSIGN_NUM without a program of its own: a plain variable set from a leaf,
+// with no values built. False means nothing happened and the general path must
+// run (the leaf has no side effects, so reading it twice is harmless).
+[[gnu::noinline]] bool AssignLeaf(RExecContext& c, const RToken& n, RValue& result) {
     double r;
-    const RToken& right = n.items[1];
-    if (!(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r))) return false;
-    RValue* cur = FastVarToWrite(c, n.items[0]);
-    if (!cur) return false;
-    if (n.ind == SYM_ASSIGN) {
-        cur->SetReal(r);
-        result.SetReal(r);
-        return true;
-    }
-    // The general path updates the stored value in place.
-    if (!cur->IsReal()) return false;
-    if (n.ind == SYM_ADD_ASSIGN) {  // the common sum, without a dispatch
-        cur->val += r;
-    } else {
-        double out;
-        const char* error;
-        if (!EvaluateRealBinary(CompoundOperator(n.ind), cur->val, r, out, error)) return false;
-        cur->val = out;
-    }
-    result = *cur;
-    return true;
+    if (!NumOperand(c, n.items[1], r)) return false;
+    return StoreNumber(FastVarToWrite(c, n.items[0]), n.ind, r, result);
 }
 
-// XOP_ASSIGN_ELEMENT: an element of a user array with a constant target set from
-// a numeric subtree. False means nothing happened (as for AssignNumber); the
-// element is created on demand, as the general path would.
-bool AssignElement(RExecContext& c, const RToken& n, RValue& result) {
+// Stores the assignment's value through the general write.
+int WriteAssigned(RExecContext& c, const RToken& n, const RRef& ref, const RValue& value) {
+    if (!Write(c, n.items[0], ref, value)) return Fail(c, n.position, "Cannot assign to the variable");
+    return EXEC_OK;
+}
+
+// A compound assignment (+= and the others) on the general path.
+[[gnu::noinline]] int AssignCompound(RExecContext& c, const RToken& n, const RRef& ref, RValue& result) {
     const RToken& var = n.items[0];
-    double ix[2], r;
-    int count = var.itemnumb() - 1;
-    for (int i = 0; i < count; ++i)
-        if (!NumOperand(c, var.items[i + 1], ix[i])) return false;
-    RIndex at;
-    const RToken& right = n.items[1];
-    if (!NumIndex(ix, count, at) ||
-        !(right.xop <= XOP_NUM_VAR ? NumOperand(c, right, r) : EvalNumQuick(c, right, r)))
-        return false;
-    CVariableList* list = ListToWrite(c, var.ind, var.ind2);
-    if (!list) return false;
-    list->ElementSlot(var.ind, at.row, at.col, var.hint)->SetReal(r);
-    result.SetReal(r);
-    return true;
+    RValue scratch, current;
+    int rc;
+    const RValue* r = EvalRef(c, n.items[1], scratch, rc);
+    if (!r) return rc;
+    RValue* cur = FastVarToWrite(c, var);
+    if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
+    int32_t op = CompoundOperator(n.ind);
+    if (cur != &current) {
+        // The stored slot is the one the write would reach: update it in place
+        // (a string grows without being copied twice).
+        if (cur->IsReal() && r->IsReal()) {
+            const char* error = nullptr;
+            double out;
+            if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
+            cur->val = out;
+        } else {
+            // The previous statement's result may share cur's text (a loop body
+            // of `s += ...`): let go of it so that the text grows in place.
+            if (&result != cur) result.Reset();
+            if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) return EXEC_FAILED;
+        }
+        result = *cur;
+        return EXEC_OK;
+    }
+    result = current;
+    if (!EvaluateBinary(c.code, n.position, op, *r, result)) return EXEC_FAILED;
+    return WriteAssigned(c, n, ref, result);
 }
 
+// An assignment on the general path; a plain `=` builds no values of its own.
 [[gnu::noinline]] int Assign(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     RRef ref;
     int rc = ResolveRef(c, var, ref);
     if (rc) return rc;
-    if (n.ind == SYM_ASSIGN) {
-        if ((rc = EvalInto(c, n.items[1], result))) return rc;
-        if (RValue* stored = FastVarToWrite(c, var)) {  // an existing plain variable
-            *stored = result;
-            return EXEC_OK;
-        }
-    } else {
-        RValue scratch, current;
-        const RValue* r = EvalRef(c, n.items[1], scratch, rc);
-        if (!r) return rc;
-        RValue* cur = FastVarToWrite(c, var);
-        if (!cur && !(cur = Read(c, var, ref, current))) return EXEC_FAILED;
-        int32_t op = CompoundOperator(n.ind);
-        if (cur != &current) {
-            // The stored slot is the one the write would reach: update it in place
-            // (a string grows without being copied twice).
-            if (cur->IsReal() && r->IsReal()) {
-                const char* error = nullptr;
-                double out;
-                if (!EvaluateRealBinary(op, cur->val, r->val, out, error)) return Fail(c, n.position, error);
-                cur->val = out;
-            } else {
-                // The previous statement's result may share cur's text (a loop body
-                // of `s += ...`): let go of it so that the text grows in place.
-                if (&result != cur) result.Reset();
-                if (!EvaluateBinary(c.code, n.position, op, *r, *cur)) return EXEC_FAILED;
-            }
-            result = *cur;
-            return EXEC_OK;
-        }
-        result = current;
-        if (!EvaluateBinary(c.code, n.position, op, *r, result)) return EXEC_FAILED;
+    if (n.ind != SYM_ASSIGN) return AssignCompound(c, n, ref, result);
+    if ((rc = EvalInto(c, n.items[1], result))) return rc;
+    if (RValue* stored = FastVarToWrite(c, var)) {  // an existing plain variable
+        *stored = result;
+        return EXEC_OK;
     }
-    if (!Write(c, var, ref, result)) return Fail(c, n.position, "Cannot assign to the variable");
-    return EXEC_OK;
+    return WriteAssigned(c, n, ref, result);
 }
 
 // Runs the body of a `with` for one instance.
@@ -941,11 +994,18 @@ bool CaseMatches(const RValue& value, const RValue& label) {
 }
 
 // A statement: the specialised assignments inline, everything else walked.
-inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
-    if (n.xop == XOP_ASSIGN_NUM) {
-        if (AssignNumber(c, n, result)) return EXEC_OK;
-    } else if (n.xop == XOP_ASSIGN_ELEMENT) {
-        if (AssignElement(c, n, result)) return EXEC_OK;
+[[gnu::always_inline]] inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
+    // XOP_ASSIGN_NUM and XOP_ASSIGN_ELEMENT: a plain variable or an element of a
+    // user array with a constant target set from a numeric subtree, with no values
+    // built, through the statement's program (see Code_Phases.h) where it has one
+    // (an element assignment too deep to flatten has none). A program that gives
+    // up has written nothing, and the general path runs.
+    if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) {
+        double r;
+        if (n.xarg >= 0 ? RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result)
+                        : n.xop == XOP_ASSIGN_NUM &&
+                              (IsAddLeaf(n) ? AddLeaf(c, n, result) : AssignLeaf(c, n, result)))
+            return EXEC_OK;
     }
     return ExecNode(c, n, result);
 }

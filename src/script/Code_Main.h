@@ -143,7 +143,8 @@ struct RNumOp {
     int32_t target = 0;  // variable target
     int32_t slot = -1;   // argument slot of a variable, or number of indices
     mutable int32_t hint = -1;
-    double k = 0.0;  // constant
+    int32_t assign = 0;  // the assignment operator of a store step
+    double k = 0.0;      // constant
 };
 
 struct RToken {

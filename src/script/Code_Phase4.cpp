@@ -25,19 +25,27 @@ class CTreePass {
         return true;
     }
 
-    // Gives every outermost numeric subtree above a leaf its numeric program.
+    // Gives every outermost numeric subtree above a leaf its numeric program, and
+    // numeric assignments theirs (the subtrees keep their own for the general walk).
     void Programs(RToken& n) {
         if (!IsNumeric(n)) {
+            if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) StoreProgram(n);
             for (RToken& c : n.items) Programs(c);
             return;
         }
         // Leaves are read directly, and an operator over two leaves is cheaper
         // walked than run as a program.
         if (Operators(n) < 2) return;
-        std::vector<RNumOp>& prog = m_code.i_numeric;
-        size_t start = prog.size();
+        size_t start = m_code.i_numeric.size();
         int depth = 0, maxDepth = 0;
         Emit(n, depth, maxDepth);
+        Finish(n, start, maxDepth);
+    }
+
+  private:
+    // Ends the program begun at `start` as `n`'s, or drops it when it is too deep.
+    void Finish(RToken& n, size_t start, int maxDepth) {
+        std::vector<RNumOp>& prog = m_code.i_numeric;
         if (maxDepth > kNumericStack) {
             prog.resize(start);
             return;
@@ -46,7 +54,32 @@ class CTreePass {
         n.xarg = static_cast<int32_t>(start);
     }
 
-  private:
+    // An assignment's program: indices, value, store. A variable set from a leaf
+    // runs as quickly without one.
+    void StoreProgram(RToken& n) {
+        const RToken& var = n.items[0];
+        const RToken& value = n.items[1];
+        bool element = n.xop == XOP_ASSIGN_ELEMENT;
+        if (!element && value.xop <= XOP_NUM_VAR) return;
+        size_t start = m_code.i_numeric.size();
+        int depth = 0, maxDepth = 0;
+        RNumOp store;
+        store.a = var.ind;
+        store.target = var.ind2;
+        store.assign = n.ind;
+        if (element) {
+            for (int i = 1; i < var.itemnumb(); ++i) Emit(var.items[i], depth, maxDepth);
+            store.op = NOP_STORE_ELEMENT;
+            store.slot = var.itemnumb() - 1;
+        } else {
+            store.op = NOP_STORE_VAR;
+            store.slot = var.argslot;
+        }
+        Emit(value, depth, maxDepth);
+        m_code.i_numeric.push_back(store);
+        Finish(n, start, maxDepth);
+    }
+
     static int Operators(const RToken& n) {
         if (n.xop < XOP_NUM_ELEMENT) return 0;
         int count = 1;
@@ -62,7 +95,7 @@ class CTreePass {
                 op.k = n.value.val;
                 break;
             case XOP_NUM_VAR:
-                op.op = n.ind2 == TARGET_LOCAL ? NOP_LOCAL : NOP_VAR;
+                op.op = n.ind2 == TARGET_LOCAL ? NOP_LOCAL : n.argslot >= 0 ? NOP_ARGUMENT : NOP_VAR;
                 op.a = n.ind;
                 op.target = n.ind2;
                 op.slot = n.argslot;
@@ -76,11 +109,21 @@ class CTreePass {
                 op.slot = n.itemnumb() - 1;
                 break;
             case XOP_NUM_BINARY: {
-                // A constant right operand rides in the operator's step.
-                bool k = n.items[1].xop == XOP_NUM_CONST;
+                // A constant right operand rides in the operator's step, and so
+                // does a local one of +, - and *.
+                const RToken& right = n.items[1];
+                bool k = right.xop == XOP_NUM_CONST;
                 Emit(n.items[0], depth, maxDepth, prog);
+                if (right.xop == XOP_NUM_VAR && right.ind2 == TARGET_LOCAL &&
+                    (n.ind == SYM_PLUS || n.ind == SYM_MINUS || n.ind == SYM_STAR)) {
+                    op.op = n.ind == SYM_PLUS ? NOP_ADD_L : n.ind == SYM_MINUS ? NOP_SUB_L : NOP_MUL_L;
+                    op.a = right.ind;
+                    if (++depth > maxDepth) maxDepth = depth;  // the local is read above the top
+                    depth -= 2;
+                    break;
+                }
                 if (k) {
-                    op.k = n.items[1].value.val;
+                    op.k = right.value.val;
                     depth -= 1;
                 } else {
                     Emit(n.items[1], depth, maxDepth, prog);

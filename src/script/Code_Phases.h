@@ -45,11 +45,12 @@ inline bool IsNumeric(const RToken& n) {
 // Steps of a numeric program (RNumOp::op). A numeric subtree whose parent is not
 // numeric gets one program in postfix order: operands push, operators pop.
 enum : int32_t {
-    NOP_END = 0,  // the result is on top
-    NOP_CONST,    // push k
-    NOP_LOCAL,    // push local variable a
-    NOP_VAR,      // push variable a of target, or argument slot
-    NOP_ELEMENT,  // pop `slot` indices, push element of variable a of target
+    NOP_END = 0,   // the result is on top
+    NOP_CONST,     // push k
+    NOP_LOCAL,     // push local variable a
+    NOP_VAR,       // push variable a of target
+    NOP_ARGUMENT,  // push argument slot `slot`
+    NOP_ELEMENT,   // pop `slot` indices, push element of variable a of target
     NOP_ADD,
     NOP_SUB,
     NOP_MUL,
@@ -62,6 +63,19 @@ enum : int32_t {
     NOP_SLASH_K,
     NOP_MOD_K,
     NOP_BINARY_K,  // any other operator a
+    // An operator whose right operand is local variable a (nothing is pushed for it).
+    NOP_ADD_L,
+    NOP_SUB_L,
+    NOP_MUL_L,
+    // The last step of an assignment's program (see below): pops the value (and
+    // for an element `slot` indices before it) and stores it with operator
+    // `assign` into variable a of target (argument slot `slot` for a variable).
+    NOP_STORE_VAR,
+    NOP_STORE_ELEMENT,
 };
+// An assignment of a numeric subtree (XOP_ASSIGN_NUM, XOP_ASSIGN_ELEMENT) gets
+// one program of its own: the element's indices, the value, then the store.
+// Until the store nothing has been written, so a program that gives up hands the
+// statement to the general walk unchanged.
 // Stack depth of a numeric program; deeper subtrees keep the recursive walk.
 constexpr int kNumericStack = 32;
