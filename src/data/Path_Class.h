@@ -17,6 +17,16 @@ struct RIntPoint {
     double x = 0, y = 0, speed = 100, l = 0;
 };
 
+// A polyline segment as positions along the path read it: the part of the way
+// from its `from` to the next segment's runs from (x, y) by (dx, dy), the
+// speed factor from `speed` by `dspeed`.
+struct RPathSegment {
+    double from = 0;
+    double inverse = 0;  // 1 / its length; 0 for a segment of no length (its start holds it all)
+    double x = 0, y = 0, dx = 0, dy = 0;
+    double speed = 100, dspeed = 0;
+};
+
 class CPath {
   public:
     static constexpr int kVersion = 530;
@@ -31,9 +41,18 @@ class CPath {
     std::vector<RIntPoint> i_intpoints;
     int32_t i_intcount = 0;
     double i_length = 0;
+    // One per polyline segment, and after them one whose `from` is infinite,
+    // so that the last segment holds every distance past its start (none at
+    // all with fewer than two points).
+    std::vector<RPathSegment> i_segments;
+    // 1 / (100 * length): a speed factor (percent) times it is the share of
+    // the path a pixel is.
+    double i_perpercent = 0;
     // The speed factor of every polyline point when all share one that is not
     // 0 and the length is finite (any position then has it); otherwise 0.
     double i_commonspeed = 0;
+    // i_commonspeed * i_perpercent.
+    double i_commonpace = 0;
 
     void Clear() { *this = CPath(); }
     bool LoadFromStream(CStream& s);

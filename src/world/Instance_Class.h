@@ -61,14 +61,9 @@ class CInstance {
     double i_pathposition = 0, i_pathpositionprevious = 0, i_pathspeed = 0;
     double i_pathscale = 1, i_pathorientation = 0;
     double i_pathxstart = 0, i_pathystart = 0;
-    // The path unit's shortcuts for one instance, each checked before use: where
-    // the position was last found, and the last advance along the path with the
-    // values it was worked out from.
-    struct RPathMemo {
-        int32_t segment = 0;
-        bool known = false;
-        double speed = 0, factor = 0, scale = 0, length = 0, advance = 0;
-    } i_pathmemo;
+    // Where the position along the path was last found: the path unit tries
+    // that segment first (any value is safe).
+    int32_t i_pathsegment = 0;
 
     // Copies every field of `other` (variables deeply, the id included).
     void Assign(const CInstance& other);

@@ -379,9 +379,8 @@ TEST_F(PathFollow, OrientationScaleAndSpeedFactors) {
     EXPECT_NEAR(inst.i_x, 5, 1e-9);
 }
 
-// The step's shortcuts kept per instance (the segment hint, the last advance)
-// never change a step: an instance keeping them moves bit for bit as one that
-// forgets them before every step, through each end action, a smooth closed
+// The segment hint kept per instance never changes a step: an instance keeping
+// it moves bit for bit as one that forgets it before every step, through each end action, a smooth closed
 // path's wrap-around, a position set from outside, speed and scale changes,
 // and its path edited, deleted and made again while it follows it.
 TEST_F(PathFollow, KeptShortcutsNeverChangeAStep) {
@@ -416,7 +415,7 @@ TEST_F(PathFollow, KeptShortcutsNeverChangeAStep) {
                     e.apply(kept, loop);
                     if (!e.ofPath) e.apply(fresh, loop);
                 }
-                fresh.i_pathmemo = {};
+                fresh.i_pathsegment = 0;
                 const bool endKept = AdaptPath(kept), endFresh = AdaptPath(fresh);
                 const std::string what = "end action " + std::to_string(endaction) + " speed " +
                                          std::to_string(speed) + " step " + std::to_string(step);
