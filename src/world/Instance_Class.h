@@ -120,6 +120,9 @@ class CInstance {
     void SetPathPosition(double v);
     void SetPathPositionPrevious(double v);
     void SetPosition(double x, double y);
+    // A step along a path: to (x, y), turned to a stop along the move
+    // (SetHeading(x - i_x, y - i_y, 0), then SetPosition(x, y)).
+    void StepTo(double x, double y);
     void AddTo_Speed(double amount, double dir);
     // Friction and gravity, once per step.
     void Adapt_Speed();
@@ -141,7 +144,8 @@ class CInstance {
         if (m_turnPending) FinishTurn();
     }
     void FinishTurn() const;
-    void SetHeadingNow(double h, double v, double speed);
+    // Out of line: the path step's StepTo only inlines the deferred turn.
+    [[gnu::noinline]] void SetHeadingNow(double h, double v, double speed);
 
     // Worked out on reading while a turn is pending, hence mutable.
     mutable double m_direction = 0, m_hspeed = 0, m_vspeed = 0;

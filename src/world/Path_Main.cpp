@@ -72,18 +72,22 @@ void PathRebuild(CPath& p) {
     for (size_t i = 1; i < out.size(); ++i) out[i].l = out[i - 1].l + std::sqrt(Dist2(out[i - 1], out[i]));
     p.i_intcount = int32_t(out.size());
     p.i_length = out.empty() ? 0 : out.back().l;
+    // The segments, then two end markers.
     std::vector<RPathSegment>& segs = p.i_segments;
-    segs.clear();
-    if (out.size() >= 2) {
-        segs.reserve(out.size() + 1);
-        for (size_t i = 1; i < out.size(); ++i) {
-            const RIntPoint &a = out[i - 1], &b = out[i];
-            const double length = b.l - a.l;
-            segs.push_back({a.l, length > 0 ? 1 / length : 0, a.x - out[0].x, a.y - out[0].y, b.x - a.x,
-                            b.y - a.y, a.speed, b.speed - a.speed});
-        }
-        for (int marker = 0; marker < 2; ++marker) segs.push_back({std::numeric_limits<double>::infinity()});
+    segs.resize(out.size() >= 2 ? out.size() + 1 : 0);
+    for (size_t i = 1; i < out.size(); ++i) {
+        const RIntPoint &a = out[i - 1], &b = out[i];
+        RPathSegment& s = segs[i - 1];
+        s.from = a.l;
+        s.inverse = b.l > a.l ? 1 / (b.l - a.l) : 0;
+        s.x = a.x - out[0].x;
+        s.y = a.y - out[0].y;
+        s.dx = b.x - a.x;
+        s.dy = b.y - a.y;
+        s.speed = a.speed;
+        s.dspeed = b.speed - a.speed;
     }
+    for (size_t k = out.size() - 1; k < segs.size(); ++k) segs[k] = {std::numeric_limits<double>::infinity()};
     p.i_perpercent = p.i_length > 0 ? 1 / (100 * p.i_length) : 0;
     const bool common =
         !out.empty() && std::isfinite(p.i_length) &&
@@ -247,20 +251,23 @@ void AboutCenter(CPath& p, F f) {
     PathRebuild(p);
 }
 
-// The offset (dx, dy) turned by `degrees` and multiplied by `scale`, as an
-// instance on a path sees its path.
-void Orient(double& dx, double& dy, double degrees, double scale) {
-    if (degrees == 0) {  // the usual case, with no trigonometry
-        dx *= scale;
-        dy *= scale;
-        return;
-    }
+// Orient's work for a turn other than 0 (out of line: the step along an
+// unturned path has no call but the move).
+[[gnu::noinline]] void Turn(double& dx, double& dy, double degrees, double scale) {
     const double a = degrees * std::numbers::pi / 180;
     const double c = std::cos(a), s = std::sin(a);
     const double nx = (c * dx + s * dy) * scale;
     const double ny = (c * dy - s * dx) * scale;
     dx = nx;
     dy = ny;
+}
+
+// The offset (dx, dy) turned by `degrees` and multiplied by `scale`, as an
+// instance on a path sees its path.
+void Orient(double& dx, double& dy, double degrees, double scale) {
+    if (degrees != 0) return Turn(dx, dy, degrees, scale);
+    dx *= scale;  // the usual case, with no trigonometry
+    dy *= scale;
 }
 }  // namespace
 
@@ -372,10 +379,7 @@ ROffset PathOffset(const CPath& p, CInstance& inst, double pos) {
 
 // The instance at offset `o` from its path's placement, facing the way it moved.
 void Place(CInstance& inst, const ROffset& o) {
-    const double nx = o.x + inst.i_pathxstart;
-    const double ny = o.y + inst.i_pathystart;
-    inst.SetHeading(nx - inst.i_x, ny - inst.i_y, 0);
-    inst.SetPosition(nx, ny);
+    inst.StepTo(o.x + inst.i_pathxstart, o.y + inst.i_pathystart);
 }
 
 // What happens at an end; `inst.i_pathposition` is 1 or more, or 0 or less.
@@ -446,22 +450,30 @@ namespace {
     Place(inst, PathOffset(p, inst, pos));
     return true;
 }
+
+// A step covering `pace` of the path per pixel of speed (the speed factor in
+// percent over 100 times the length), then the move; true past an end.
+[[gnu::always_inline]] inline bool Step(const CPath& p, CInstance& inst, double pace) {
+    double& pos = inst.i_pathposition;
+    pos += inst.i_pathspeed * pace / inst.i_pathscale;
+    if (!(pos > 0 && pos < 1)) return StepPastEnd(p, inst);
+    Place(inst, Turned(inst, Inside(p, pos, inst.i_pathsegment)));
+    return false;
+}
+
+// The step on a path whose speed factor changes along it: the factor at the position sets the pace.
+[[gnu::noinline]] bool StepVaryingPace(const CPath& p, CInstance& inst) {
+    if (!(p.i_length > 0)) return false;
+    return Step(p, inst, Along(p, inst.i_pathposition, inst.i_pathsegment).speed * p.i_perpercent);
+}
 }  // namespace
 
 bool AdaptPath(CInstance& inst) {
     if (inst.i_pathspeed == 0) return false;
-    const CPath* p = StepPaths().Get(inst.i_pathindex);
+    const auto& paths = StepPaths().items;
+    const size_t index = uint32_t(inst.i_pathindex);  // a negative index is out of range too
+    const CPath* p = index < paths.size() ? paths[index].get() : nullptr;
     if (!p) return false;
-    // The share of the path a step covers: `speed` pixels, times the speed
-    // factor (percent) at the position, over the path scale.
-    double pace = p->i_commonpace;  // not 0: the path has a length
-    if (pace == 0) {
-        if (!(p->i_length > 0)) return false;
-        pace = Along(*p, inst.i_pathposition, inst.i_pathsegment).speed * p->i_perpercent;
-    }
-    double& pos = inst.i_pathposition;
-    pos += inst.i_pathspeed * pace / inst.i_pathscale;
-    if (!(pos > 0 && pos < 1)) return StepPastEnd(*p, inst);
-    Place(inst, Turned(inst, Inside(*p, pos, inst.i_pathsegment)));
-    return false;
+    // A path with one speed factor has its pace worked out (and a length).
+    return p->i_commonpace != 0 ? Step(*p, inst, p->i_commonpace) : StepVaryingPace(*p, inst);
 }
