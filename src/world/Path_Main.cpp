@@ -357,12 +357,6 @@ bool PathDelete(int32_t ind) {
 // -----------------------------------------------------------------------------
 // [SECTION] Following
 namespace {
-// The path table as the step reads it, once per instance: looked up once.
-const CResourceTable<CPath>& StepPaths() {
-    static const CResourceTable<CPath>& paths = GameData().paths;
-    return paths;
-}
-
 // The path as an instance sees it: the offset of the point at `pos` from the
 // path's first point, turned and scaled.
 struct ROffset {
@@ -455,7 +449,9 @@ namespace {
 // percent over 100 times the length), then the move; true past an end.
 [[gnu::always_inline]] inline bool Step(const CPath& p, CInstance& inst, double pace) {
     double& pos = inst.i_pathposition;
-    pos += inst.i_pathspeed * pace / inst.i_pathscale;
+    double advance = inst.i_pathspeed * pace;
+    if (inst.i_pathscale != 1) advance /= inst.i_pathscale;  // the usual scale 1 waits for no division
+    pos += advance;
     if (!(pos > 0 && pos < 1)) return StepPastEnd(p, inst);
     Place(inst, Turned(inst, Inside(p, pos, inst.i_pathsegment)));
     return false;
@@ -470,7 +466,7 @@ namespace {
 
 bool AdaptPath(CInstance& inst) {
     if (inst.i_pathspeed == 0) return false;
-    const auto& paths = StepPaths().items;
+    const auto& paths = GameData().paths.items;
     const size_t index = uint32_t(inst.i_pathindex);  // a negative index is out of range too
     const CPath* p = index < paths.size() ? paths[index].get() : nullptr;
     if (!p) return false;
