@@ -18,13 +18,13 @@ struct RIntPoint {
 };
 
 // A polyline segment as positions along the path read it: the part of the way
-// from its `from` to the next segment's runs from (x, y) by (dx, dy), the
-// speed factor from `speed` by `dspeed`.
+// from its `from` (a distance along the polyline) to the next segment's starts
+// at (x, y), an offset from the polyline's first point, with speed factor
+// `speed`; each changes by its d- value per pixel along the way.
 struct RPathSegment {
     double from = 0;
-    double inverse = 0;  // 1 / its length; 0 for a segment of no length (its start holds it all)
-    double x = 0, y = 0, dx = 0, dy = 0;
-    double speed = 100, dspeed = 0;
+    double x = 0, y = 0, speed = 100;
+    double dx = 0, dy = 0, dspeed = 0;  // 0 on a segment of no length
 };
 
 class CPath {

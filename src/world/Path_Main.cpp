@@ -79,13 +79,13 @@ void PathRebuild(CPath& p) {
         const RIntPoint &a = out[i - 1], &b = out[i];
         RPathSegment& s = segs[i - 1];
         s.from = a.l;
-        s.inverse = b.l > a.l ? 1 / (b.l - a.l) : 0;
+        const double inverse = b.l > a.l ? 1 / (b.l - a.l) : 0;
         s.x = a.x - out[0].x;
         s.y = a.y - out[0].y;
-        s.dx = b.x - a.x;
-        s.dy = b.y - a.y;
+        s.dx = (b.x - a.x) * inverse;
+        s.dy = (b.y - a.y) * inverse;
         s.speed = a.speed;
-        s.dspeed = b.speed - a.speed;
+        s.dspeed = (b.speed - a.speed) * inverse;
     }
     for (size_t k = out.size() - 1; k < segs.size(); ++k) segs[k] = {std::numeric_limits<double>::infinity()};
     p.i_perpercent = p.i_length > 0 ? 1 / (100 * p.i_length) : 0;
@@ -127,8 +127,8 @@ namespace {
     const size_t k = SegmentAt(p.i_segments, d, segment);
     segment = int32_t(k);
     const RPathSegment& s = p.i_segments[k];
-    const double f = (d - s.from) * s.inverse;
-    return {s.x + s.dx * f, s.y + s.dy * f, s.speed + s.dspeed * f};
+    const double along = d - s.from;
+    return {s.x + s.dx * along, s.y + s.dy * along, s.speed + s.dspeed * along};
 }
 
 // The same for any t (clamped to 0 ... 1); (0, 0, 100) without polyline points.
