@@ -266,7 +266,8 @@ void AboutCenter(CPath& p, F f) {
 // instance on a path sees its path.
 void Orient(double& dx, double& dy, double degrees, double scale) {
     if (degrees != 0) return Turn(dx, dy, degrees, scale);
-    dx *= scale;  // the usual case, with no trigonometry
+    if (scale == 1) return;  // the usual case, with nothing to do
+    dx *= scale;
     dy *= scale;
 }
 }  // namespace
