@@ -41,9 +41,9 @@ class CPath {
     std::vector<RIntPoint> i_intpoints;
     int32_t i_intcount = 0;
     double i_length = 0;
-    // One per polyline segment, and after them one whose `from` is infinite,
-    // so that the last segment holds every distance past its start (none at
-    // all with fewer than two points).
+    // One per polyline segment, then two end markers whose `from` is infinite:
+    // the last segment holds every distance past its start, and the first
+    // marker none (no entries at all with fewer than two points).
     std::vector<RPathSegment> i_segments;
     // 1 / (100 * length): a speed factor (percent) times it is the share of
     // the path a pixel is.
