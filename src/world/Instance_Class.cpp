@@ -188,6 +188,11 @@ void CInstance::SetPosition(double x, double y) {
     Compute_BoundingBox();
 }
 
+void CInstance::StepTo(double x, double y) {
+    SetHeading(x - i_x, y - i_y, 0);
+    SetPosition(x, y);
+}
+
 void CInstance::AddTo_Speed(double amount, double dir) {
     ResolveTurn();
     m_hspeed += std::cos(dir * kDegToRad) * amount;

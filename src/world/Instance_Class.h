@@ -61,14 +61,9 @@ class CInstance {
     double i_pathposition = 0, i_pathpositionprevious = 0, i_pathspeed = 0;
     double i_pathscale = 1, i_pathorientation = 0;
     double i_pathxstart = 0, i_pathystart = 0;
-    // The path unit's shortcuts for one instance, each checked before use: where
-    // the position was last found, and the last advance along the path with the
-    // values it was worked out from.
-    struct RPathMemo {
-        int32_t segment = 0;
-        bool known = false;
-        double speed = 0, factor = 0, scale = 0, length = 0, advance = 0;
-    } i_pathmemo;
+    // Where the position along the path was last found: the path unit tries
+    // that segment first (any value is safe).
+    int32_t i_pathsegment = 0;
 
     // Copies every field of `other` (variables deeply, the id included).
     void Assign(const CInstance& other);
@@ -125,6 +120,9 @@ class CInstance {
     void SetPathPosition(double v);
     void SetPathPositionPrevious(double v);
     void SetPosition(double x, double y);
+    // A step along a path: to (x, y), turned to a stop along the move
+    // (SetHeading(x - i_x, y - i_y, 0), then SetPosition(x, y)).
+    void StepTo(double x, double y);
     void AddTo_Speed(double amount, double dir);
     // Friction and gravity, once per step.
     void Adapt_Speed();
@@ -146,7 +144,8 @@ class CInstance {
         if (m_turnPending) FinishTurn();
     }
     void FinishTurn() const;
-    void SetHeadingNow(double h, double v, double speed);
+    // Out of line: the path step's StepTo only inlines the deferred turn.
+    [[gnu::noinline]] void SetHeadingNow(double h, double v, double speed);
 
     // Worked out on reading while a turn is pending, hence mutable.
     mutable double m_direction = 0, m_hspeed = 0, m_vspeed = 0;

@@ -1,8 +1,8 @@
 #include "world/Path_Main.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -72,59 +72,86 @@ void PathRebuild(CPath& p) {
     for (size_t i = 1; i < out.size(); ++i) out[i].l = out[i - 1].l + std::sqrt(Dist2(out[i - 1], out[i]));
     p.i_intcount = int32_t(out.size());
     p.i_length = out.empty() ? 0 : out.back().l;
+    // The segments, then two end markers.
+    std::vector<RPathSegment>& segs = p.i_segments;
+    segs.resize(out.size() >= 2 ? out.size() + 1 : 0);
+    for (size_t i = 1; i < out.size(); ++i) {
+        const RIntPoint &a = out[i - 1], &b = out[i];
+        RPathSegment& s = segs[i - 1];
+        s.from = a.l;
+        const double inverse = b.l > a.l ? 1 / (b.l - a.l) : 0;
+        s.x = a.x - out[0].x;
+        s.y = a.y - out[0].y;
+        s.dx = (b.x - a.x) * inverse;
+        s.dy = (b.y - a.y) * inverse;
+        s.speed = a.speed;
+        s.dspeed = (b.speed - a.speed) * inverse;
+    }
+    for (size_t k = out.size() - 1; k < segs.size(); ++k) segs[k] = {std::numeric_limits<double>::infinity()};
+    p.i_perpercent = p.i_length > 0 ? 1 / (100 * p.i_length) : 0;
     const bool common =
         !out.empty() && std::isfinite(p.i_length) &&
         std::all_of(out.begin(), out.end(), [&](const RIntPoint& q) { return q.speed == out[0].speed; });
     p.i_commonspeed = common && std::isfinite(out[0].speed) ? out[0].speed : 0;
+    p.i_commonpace = p.i_commonspeed * p.i_perpercent;
 }
 
 namespace {
-// The end of the segment holding distance d: the first point i (1 ... count - 2)
-// beyond d, count - 1 when none is. `hint` and the point after it are tried
-// first; the distances along the polyline never decrease.
-// The hint's checks are inlined into the step; the search, for a jump, is not.
-[[gnu::noinline]] size_t SearchSegmentEnd(const std::vector<RIntPoint>& pts, double d) {
-    auto it = std::upper_bound(pts.begin() + 1, pts.end() - 1, d,
-                               [](double v, const RIntPoint& q) { return v < q.l; });
-    return size_t(it - pts.begin());
+// The segment holding distance d (0 or more): the last one starting at or
+// before d. `hint` and the segment after it are tried first; the distances
+// along the polyline never decrease. The hint's checks are inlined into the
+// step; the search, for a jump, is not.
+[[gnu::noinline]] size_t SearchSegment(const std::vector<RPathSegment>& segs, double d) {
+    auto it = std::upper_bound(segs.begin() + 1, segs.end() - 2, d,
+                               [](double v, const RPathSegment& s) { return v < s.from; });
+    return size_t(it - segs.begin()) - 1;
 }
-[[gnu::always_inline]] inline size_t SegmentEnd(const std::vector<RIntPoint>& pts, double d, int32_t hint) {
-    const size_t last = pts.size() - 1;
-    auto isEnd = [&](size_t i) { return (i == last || d < pts[i].l) && (i == 1 || !(d < pts[i - 1].l)); };
-    const size_t h = hint >= 1 ? std::min(size_t(hint), last) : 1;
-    if (isEnd(h)) return h;
-    if (h < last && isEnd(h + 1)) return h + 1;
-    return SearchSegmentEnd(pts, d);
+[[gnu::always_inline]] inline size_t SegmentAt(const std::vector<RPathSegment>& segs, double d,
+                                               int32_t hint) {
+    // Past the segments, the two end markers hold no distance: nor does the
+    // segment after the last.
+    const size_t count = segs.size() - 2;
+    auto holds = [&](size_t k) { return d < segs[k + 1].from && !(d < segs[k].from); };
+    const size_t h = uint32_t(hint);  // a negative hint is out of range too
+    if (h < count) {
+        if (holds(h)) return h;
+        if (holds(h + 1)) return h + 1;
+    }
+    return SearchSegment(segs, d);
 }
 
-// PathPosition's work. Forced inline into the path step: returned through
-// memory from a call, the point held up every step.
-[[gnu::always_inline]] inline RWayPoint Position(const CPath& p, double t, int32_t& segment) {
+// The offset from the first polyline point of the point at fraction t of the
+// way, and the speed factor there; t is inside (0, 1) and the path has a length.
+[[gnu::always_inline]] inline RWayPoint Inside(const CPath& p, double t, int32_t& segment) {
+    const double d = t * p.i_length;
+    const size_t k = SegmentAt(p.i_segments, d, segment);
+    segment = int32_t(k);
+    const RPathSegment& s = p.i_segments[k];
+    const double along = d - s.from;
+    return {s.x + s.dx * along, s.y + s.dy * along, s.speed + s.dspeed * along};
+}
+
+// The same for any t (clamped to 0 ... 1); (0, 0, 100) without polyline points.
+RWayPoint Along(const CPath& p, double t, int32_t& segment) {
     const std::vector<RIntPoint>& pts = p.i_intpoints;
     if (pts.empty()) return {0, 0, 100};
-    auto way = [](const RIntPoint& q) { return RWayPoint{q.x, q.y, q.speed}; };
-    if (pts.size() == 1 || !(p.i_length > 0)) return way(pts.front());
-    if (!(t > 0)) return way(pts.front());
-    if (t >= 1) return way(pts.back());
-    const double d = t * p.i_length;
-    const size_t end = SegmentEnd(pts, d, segment);
-    segment = int32_t(end);
-    const RIntPoint& a = pts[end - 1];
-    const RIntPoint& b = pts[end];
-    const double seg = b.l - a.l;
-    if (!(seg > 0)) return way(a);
-    const double f = (d - a.l) / seg;
-    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+    const RIntPoint &first = pts.front(), &last = pts.back();
+    if (p.i_segments.empty() || !(p.i_length > 0) || !(t > 0)) return {0, 0, first.speed};
+    if (t >= 1) return {last.x - first.x, last.y - first.y, last.speed};
+    return Inside(p, t, segment);
 }
 }  // namespace
 
 RWayPoint PathPosition(const CPath& p, double t) {
     int32_t segment = 0;
-    return Position(p, t, segment);
+    return PathPosition(p, t, segment);
 }
 
 RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
-    return Position(p, t, segment);
+    const RWayPoint o = Along(p, t, segment);
+    if (p.i_intpoints.empty()) return o;
+    const RIntPoint& first = p.i_intpoints.front();
+    return {first.x + o.x, first.y + o.y, o.speed};
 }
 
 double PathSpeed(const CPath& p, double t, int32_t& segment) {
@@ -224,16 +251,24 @@ void AboutCenter(CPath& p, F f) {
     PathRebuild(p);
 }
 
-// The offset (dx, dy) turned by `degrees` and multiplied by `scale`, as an
-// instance on a path sees its path.
-void Orient(double& dx, double& dy, double degrees, double scale) {
-    // An unturned path (the usual case) skips the trigonometry: cos 0 and sin 0 are exactly 1 and 0.
+// Orient's work for a turn other than 0 (out of line: the step along an
+// unturned path has no call but the move).
+[[gnu::noinline]] void Turn(double& dx, double& dy, double degrees, double scale) {
     const double a = degrees * std::numbers::pi / 180;
-    const double c = degrees == 0 ? 1.0 : std::cos(a), s = degrees == 0 ? 0.0 : std::sin(a);
+    const double c = std::cos(a), s = std::sin(a);
     const double nx = (c * dx + s * dy) * scale;
     const double ny = (c * dy - s * dx) * scale;
     dx = nx;
     dy = ny;
+}
+
+// The offset (dx, dy) turned by `degrees` and multiplied by `scale`, as an
+// instance on a path sees its path.
+void Orient(double& dx, double& dy, double degrees, double scale) {
+    if (degrees != 0) return Turn(dx, dy, degrees, scale);
+    if (scale == 1) return;  // the usual case, with nothing to do
+    dx *= scale;
+    dy *= scale;
 }
 }  // namespace
 
@@ -324,37 +359,22 @@ bool PathDelete(int32_t ind) {
 // [SECTION] Following
 namespace {
 // The path as an instance sees it: the offset of the point at `pos` from the
-// path's first point, turned and scaled (inline for the same reason as
-// Position). The path has a polyline.
+// path's first point, turned and scaled.
 struct ROffset {
     double x, y;
 };
-[[gnu::always_inline]] inline ROffset PathOffset(const CPath& p, CInstance& inst, double pos) {
-    const RWayPoint at = Position(p, pos, inst.i_pathmemo.segment);
-    const RIntPoint& first = p.i_intpoints.front();  // PathPosition(p, 0)
-    ROffset o{at.x - first.x, at.y - first.y};
+ROffset Turned(const CInstance& inst, const RWayPoint& along) {
+    ROffset o{along.x, along.y};
     Orient(o.x, o.y, inst.i_pathorientation, inst.i_pathscale);
     return o;
 }
-
-bool SameBits(double a, double b) {
-    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+ROffset PathOffset(const CPath& p, CInstance& inst, double pos) {
+    return Turned(inst, Along(p, pos, inst.i_pathsegment));
 }
 
-// One step's advance as a fraction of the path: `speed` pixels a step, times
-// the speed factor (percent) at the position, over the path scale. The memo
-// answers again for the same values, bit for bit, without the divisions.
-double Advance(CInstance::RPathMemo& m, double speed, double factor, double scale, double length) {
-    if (!m.known || !SameBits(m.speed, speed) || !SameBits(m.factor, factor) || !SameBits(m.scale, scale) ||
-        !SameBits(m.length, length)) {
-        m.known = true;
-        m.speed = speed;
-        m.factor = factor;
-        m.scale = scale;
-        m.length = length;
-        m.advance = speed * (factor / (100 * scale)) / length;
-    }
-    return m.advance;
+// The instance at offset `o` from its path's placement, facing the way it moved.
+void Place(CInstance& inst, const ROffset& o) {
+    inst.StepTo(o.x + inst.i_pathxstart, o.y + inst.i_pathystart);
 }
 
 // What happens at an end; `inst.i_pathposition` is 1 or more, or 0 or less.
@@ -406,7 +426,7 @@ void AssignPath(CInstance& inst, int32_t path, bool relative, double speed, doub
     inst.i_pathorientation = orientation;
     inst.i_pathend = endaction;
     if (!relative) {
-        const RWayPoint at = PathPosition(*p, start, inst.i_pathmemo.segment);
+        const RWayPoint at = PathPosition(*p, start, inst.i_pathsegment);
         inst.SetPosition(at.x, at.y);
     }
     // The placement of the first point: a start at the far end keeps the
@@ -416,19 +436,41 @@ void AssignPath(CInstance& inst, int32_t path, bool relative, double speed, doub
     inst.i_pathystart = inst.i_y - o.y;
 }
 
+namespace {
+// The step past an end (or a position that is no number): the end action, then the placement.
+[[gnu::noinline]] bool StepPastEnd(const CPath& p, CInstance& inst) {
+    double& pos = inst.i_pathposition;
+    if (!std::isfinite(pos)) pos = 1;
+    PathEndAction(p, inst);
+    Place(inst, PathOffset(p, inst, pos));
+    return true;
+}
+
+// A step covering `pace` of the path per pixel of speed (the speed factor in
+// percent over 100 times the length), then the move; true past an end.
+[[gnu::always_inline]] inline bool Step(const CPath& p, CInstance& inst, double pace) {
+    double& pos = inst.i_pathposition;
+    double advance = inst.i_pathspeed * pace;
+    if (inst.i_pathscale != 1) advance /= inst.i_pathscale;  // the usual scale 1 waits for no division
+    pos += advance;
+    if (!(pos > 0 && pos < 1)) return StepPastEnd(p, inst);
+    Place(inst, Turned(inst, Inside(p, pos, inst.i_pathsegment)));
+    return false;
+}
+
+// The step on a path whose speed factor changes along it: the factor at the position sets the pace.
+[[gnu::noinline]] bool StepVaryingPace(const CPath& p, CInstance& inst) {
+    if (!(p.i_length > 0)) return false;
+    return Step(p, inst, Along(p, inst.i_pathposition, inst.i_pathsegment).speed * p.i_perpercent);
+}
+}  // namespace
+
 bool AdaptPath(CInstance& inst) {
-    if (inst.i_pathindex < 0 || inst.i_pathspeed == 0) return false;
-    const CPath* p = PathGet(inst.i_pathindex);
-    if (!p || !(p->i_length > 0)) return false;
-    const double sp = PathSpeed(*p, inst.i_pathposition, inst.i_pathmemo.segment);
-    inst.i_pathposition += Advance(inst.i_pathmemo, inst.i_pathspeed, sp, inst.i_pathscale, p->i_length);
-    if (!std::isfinite(inst.i_pathposition)) inst.i_pathposition = 1;
-    const bool end = inst.i_pathposition >= 1 || inst.i_pathposition <= 0;
-    if (end) PathEndAction(*p, inst);
-    const ROffset o = PathOffset(*p, inst, inst.i_pathposition);
-    const double nx = o.x + inst.i_pathxstart;
-    const double ny = o.y + inst.i_pathystart;
-    inst.SetHeading(nx - inst.i_x, ny - inst.i_y, 0);
-    inst.SetPosition(nx, ny);
-    return end;
+    if (inst.i_pathspeed == 0) return false;
+    const auto& paths = GameData().paths.items;
+    const size_t index = uint32_t(inst.i_pathindex);  // a negative index is out of range too
+    const CPath* p = index < paths.size() ? paths[index].get() : nullptr;
+    if (!p) return false;
+    // A path with one speed factor has its pace worked out (and a length).
+    return p->i_commonpace != 0 ? Step(*p, inst, p->i_commonpace) : StepVaryingPace(*p, inst);
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,65 @@ TEST(PathGeometry, ShortcutsGiveTheSearchedAnswers) {
     }
     EXPECT_EQ(cases[1].path.i_commonspeed, 70);
     EXPECT_EQ(cases[0].path.i_commonspeed, 0);
+}
+
+// The polyline read point by point, as plainly as it can be: the point at
+// distance d interpolated between the polyline points around it. Positions
+// and steps are held to it within 1e-12 of the path's size per position and
+// 1e-9 over a thousand steps, whatever shortcuts the path unit takes.
+RWayPoint PlainPosition(const CPath& p, double t) {
+    const std::vector<RIntPoint>& q = p.i_intpoints;
+    const RWayPoint first{q[0].x, q[0].y, q[0].speed}, last{q.back().x, q.back().y, q.back().speed};
+    if (!(t > 0)) return first;
+    if (t >= 1) return last;
+    const double d = t * p.i_length;
+    size_t i = 1;
+    while (i + 1 < q.size() && !(d < q[i].l)) ++i;
+    const RIntPoint &a = q[i - 1], &b = q[i];
+    const double f = b.l > a.l ? (d - a.l) / (b.l - a.l) : 0;
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+}
+
+TEST(PathGeometry, PositionsAndStepsFollowThePlainInterpolation) {
+    const std::vector<RWayPoint> mixed = {{0, 0, 100}, {300, 20, 40}, {250, 200, 170}, {10, 150, 100}};
+    // Far from the origin, with a repeated waypoint (a segment of no length).
+    const std::vector<RWayPoint> far = {
+        {1e6, -2e6, 100}, {1e6 + 300, -2e6, 100}, {1e6 + 300, -2e6, 100}, {1e6 + 300, -2e6 + 80, 100}};
+    struct Case {
+        const char* name;
+        CPath path;
+    } cases[] = {
+        {"smooth closed, mixed speeds", MakePath(mixed, 1, true, 8)},
+        {"straight open, far out", MakePath(far, 0, false)},
+        {"straight closed, mixed speeds", MakePath(mixed, 0, true)},
+    };
+    for (const Case& c : cases) {
+        const double size = 1e6 + c.path.i_length;  // the coordinates' magnitude bounds the rounding
+        for (double t = -0.01; t < 1.02; t += 0.0007) {
+            const RWayPoint got = PathPosition(c.path, t), want = PlainPosition(c.path, t);
+            EXPECT_NEAR(got.x, want.x, 1e-12 * size) << c.name << " t=" << t;
+            EXPECT_NEAR(got.y, want.y, 1e-12 * size) << c.name << " t=" << t;
+            EXPECT_NEAR(got.speed, want.speed, 1e-12 * 170) << c.name << " t=" << t;
+        }
+        // A thousand steps round and round (end action restart), scaled, against the plain
+        // advance of speed times factor / (100 * scale) / length a step.
+        GameData().paths.Clear();
+        const int32_t index = GameData().paths.Add(std::make_unique<CPath>(c.path), "p");
+        CInstance inst(100001, -1, 7, 9);
+        AssignPath(inst, index, true, 6.5, 1.5, 0, 1);
+        double pos = 0;
+        const RWayPoint start = PlainPosition(c.path, 0);
+        for (int step = 1; step <= 1000; ++step) {
+            pos += 6.5 * (PlainPosition(c.path, pos).speed / (100 * 1.5)) / c.path.i_length;
+            if (pos >= 1) pos -= 1;
+            AdaptPath(inst);
+            const RWayPoint at = PlainPosition(c.path, pos);
+            ASSERT_NEAR(inst.i_pathposition, pos, 1e-9) << c.name << " step " << step;
+            ASSERT_NEAR(inst.i_x, 7 + (at.x - start.x) * 1.5, 1e-9 * size) << c.name << " step " << step;
+            ASSERT_NEAR(inst.i_y, 9 + (at.y - start.y) * 1.5, 1e-9 * size) << c.name << " step " << step;
+        }
+        GameData().paths.Clear();
+    }
 }
 
 //---- Turning to a stop ----------------------------------------------------------------
@@ -379,9 +439,8 @@ TEST_F(PathFollow, OrientationScaleAndSpeedFactors) {
     EXPECT_NEAR(inst.i_x, 5, 1e-9);
 }
 
-// The step's shortcuts kept per instance (the segment hint, the last advance)
-// never change a step: an instance keeping them moves bit for bit as one that
-// forgets them before every step, through each end action, a smooth closed
+// The segment hint kept per instance never changes a step: an instance keeping
+// it moves bit for bit as one that forgets it before every step, through each end action, a smooth closed
 // path's wrap-around, a position set from outside, speed and scale changes,
 // and its path edited, deleted and made again while it follows it.
 TEST_F(PathFollow, KeptShortcutsNeverChangeAStep) {
@@ -416,7 +475,7 @@ TEST_F(PathFollow, KeptShortcutsNeverChangeAStep) {
                     e.apply(kept, loop);
                     if (!e.ofPath) e.apply(fresh, loop);
                 }
-                fresh.i_pathmemo = {};
+                fresh.i_pathsegment = 0;
                 const bool endKept = AdaptPath(kept), endFresh = AdaptPath(fresh);
                 const std::string what = "end action " + std::to_string(endaction) + " speed " +
                                          std::to_string(speed) + " step " + std::to_string(step);
