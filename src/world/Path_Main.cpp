@@ -150,7 +150,10 @@ RWayPoint PathPosition(const CPath& p, double t) {
 RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
     const RWayPoint o = Along(p, t, segment);
     if (p.i_intpoints.empty()) return o;
-    const RIntPoint& first = p.i_intpoints.front();
+    // The far end is the last point itself, not first + (last - first), which
+    // can miss it in the last bit.
+    const RIntPoint &first = p.i_intpoints.front(), &last = p.i_intpoints.back();
+    if (t >= 1 && !p.i_segments.empty() && p.i_length > 0) return {last.x, last.y, last.speed};
     return {first.x + o.x, first.y + o.y, o.speed};
 }
 

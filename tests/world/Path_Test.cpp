@@ -216,6 +216,8 @@ TEST(PathGeometry, PositionsAndStepsFollowThePlainInterpolation) {
         {"smooth closed, mixed speeds", MakePath(mixed, 1, true, 8)},
         {"straight open, far out", MakePath(far, 0, false)},
         {"straight closed, mixed speeds", MakePath(mixed, 0, true)},
+        // first + (last - first) is not last here: 100.3 + (0.3 - 100.3) is 0.29999999999999716.
+        {"straight open, fractional", MakePath({{100.3, 200.7, 100}, {0.3, 0.7, 100}}, 0, false)},
     };
     for (const Case& c : cases) {
         const double size = 1e6 + c.path.i_length;  // the coordinates' magnitude bounds the rounding
@@ -225,6 +227,11 @@ TEST(PathGeometry, PositionsAndStepsFollowThePlainInterpolation) {
             EXPECT_NEAR(got.y, want.y, 1e-12 * size) << c.name << " t=" << t;
             EXPECT_NEAR(got.speed, want.speed, 1e-12 * 170) << c.name << " t=" << t;
         }
+        // The ends are the points themselves, bit for bit.
+        const RIntPoint &first = c.path.i_intpoints.front(), &last = c.path.i_intpoints.back();
+        EXPECT_EQ(PathPosition(c.path, 0).x, first.x) << c.name;
+        EXPECT_EQ(PathPosition(c.path, 1).x, last.x) << c.name;
+        EXPECT_EQ(PathPosition(c.path, 1).y, last.y) << c.name;
         // A thousand steps round and round (end action restart), scaled, against the plain
         // advance of speed times factor / (100 * scale) / length a step.
         GameData().paths.Clear();
