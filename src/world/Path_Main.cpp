@@ -72,9 +72,20 @@ void PathRebuild(CPath& p) {
     for (size_t i = 1; i < out.size(); ++i) out[i].l = out[i - 1].l + std::sqrt(Dist2(out[i - 1], out[i]));
     p.i_intcount = int32_t(out.size());
     p.i_length = out.empty() ? 0 : out.back().l;
-    // The segments, then the end marker.
+    p.i_perpercent = p.i_length > 0 ? 1 / (100 * p.i_length) : 0;
+    // The segment table waits for its first reader.
+    p.i_segments.clear();
+    p.i_segmentsready = false;
+    p.i_commonspeed = p.i_commonpace = 0;
+}
+
+namespace {
+// The segment table of the polyline, the shared speed factor and the pace.
+[[gnu::noinline]] void BuildSegments(const CPath& p) {
+    const std::vector<RIntPoint>& out = p.i_intpoints;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     std::vector<RPathSegment>& segs = p.i_segments;
+    // The segments, then the end marker.
     segs.resize(out.size() >= 2 ? out.size() : 0);
     for (size_t i = 1; i < out.size(); ++i) {
         const RIntPoint &a = out[i - 1], &b = out[i];
@@ -90,13 +101,17 @@ void PathRebuild(CPath& p) {
         s.dspeed = (b.speed - a.speed) * inverse;
     }
     if (!segs.empty()) segs.back() = {kInf, kInf};
-    p.i_perpercent = p.i_length > 0 ? 1 / (100 * p.i_length) : 0;
     const bool common =
         !out.empty() && std::isfinite(p.i_length) &&
         std::all_of(out.begin(), out.end(), [&](const RIntPoint& q) { return q.speed == out[0].speed; });
     p.i_commonspeed = common && std::isfinite(out[0].speed) ? out[0].speed : 0;
     p.i_commonpace = p.i_commonspeed * p.i_perpercent;
+    p.i_segmentsready = true;
 }
+void NeedSegments(const CPath& p) {
+    if (!p.i_segmentsready) BuildSegments(p);
+}
+}  // namespace
 
 namespace {
 // The segment holding distance d (0 or more): the last one starting at or
@@ -134,6 +149,7 @@ namespace {
 
 // The same for any t (clamped to 0 ... 1); (0, 0, 100) without polyline points.
 RWayPoint Along(const CPath& p, double t, int32_t& segment) {
+    NeedSegments(p);
     const std::vector<RIntPoint>& pts = p.i_intpoints;
     if (pts.empty()) return {0, 0, 100};
     const RIntPoint &first = pts.front(), &last = pts.back();
@@ -159,6 +175,7 @@ RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
 }
 
 double PathSpeed(const CPath& p, double t, int32_t& segment) {
+    NeedSegments(p);
     // A common factor comes out of any mix of two points unchanged: s + (s - s) * f is s for a finite f
     // and an s other than 0.
     return p.i_commonspeed != 0 ? p.i_commonspeed : PathPosition(p, t, segment).speed;
@@ -491,6 +508,7 @@ bool AdaptPath(CInstance& inst) {
     const size_t index = uint32_t(inst.i_pathindex);  // a negative index is out of range too
     const CPath* p = index < paths.size() ? paths[index].get() : nullptr;
     if (!p) return false;
-    // A path with one speed factor has its pace worked out (and a length).
+    // A path with one speed factor has its pace worked out (and a length) once
+    // its segment table is built: the first step builds it.
     return p->i_commonpace != 0 ? StepPlain(*p, inst, p->i_commonpace) : StepVaryingPace(*p, inst);
 }
