@@ -18,11 +18,12 @@ struct RIntPoint {
 };
 
 // A polyline segment as positions along the path read it: the part of the way
-// from its `from` (a distance along the polyline) to the next segment's starts
-// at (x, y), an offset from the polyline's first point, with speed factor
-// `speed`; each changes by its d- value per pixel along the way.
+// from its `from` to its `to` (distances along the polyline) starts at (x, y),
+// an offset from the polyline's first point, with speed factor `speed`; each
+// changes by its d- value per pixel along the way. Eight doubles: a segment is
+// one cache line and its index a shift.
 struct RPathSegment {
-    double from = 0;
+    double from = 0, to = 0;
     double x = 0, y = 0, speed = 100;
     double dx = 0, dy = 0, dspeed = 0;  // 0 on a segment of no length
 };
@@ -41,18 +42,25 @@ class CPath {
     std::vector<RIntPoint> i_intpoints;
     int32_t i_intcount = 0;
     double i_length = 0;
-    // One per polyline segment, then two end markers whose `from` is infinite:
-    // the last segment holds every distance past its start, and the first
-    // marker none (no entries at all with fewer than two points).
-    std::vector<RPathSegment> i_segments;
     // 1 / (100 * length): a speed factor (percent) times it is the share of
     // the path a pixel is.
     double i_perpercent = 0;
-    // The speed factor of every polyline point when all share one that is not
-    // 0 and the length is finite (any position then has it); otherwise 0.
-    double i_commonspeed = 0;
+
+    // The segment table, built from the polyline by the path unit when a
+    // position on the path is first asked for; every rebuild clears it (and
+    // the ready flag), so a changed path is never read through an old table.
+    // One per polyline segment, then an end marker whose `from` and `to` are
+    // infinite: the last segment holds every distance past its start (its `to`
+    // is infinite too), and the marker none (no entries at all with fewer than
+    // two points).
+    mutable std::vector<RPathSegment> i_segments;
+    mutable bool i_segmentsready = false;
+    // With the table: the speed factor of every polyline point when all share
+    // one that is not 0 and the length is finite (any position then has it);
+    // otherwise 0.
+    mutable double i_commonspeed = 0;
     // i_commonspeed * i_perpercent.
-    double i_commonpace = 0;
+    mutable double i_commonpace = 0;
 
     void Clear() { *this = CPath(); }
     bool LoadFromStream(CStream& s);

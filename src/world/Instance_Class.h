@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -90,9 +91,12 @@ class CInstance {
         // direction lies in 0 ... 360, so the stop that follows leaves zeros as
         // components and 0 as the speed, whatever they were. Only the direction
         // and the signs of those zeros are left; FinishTurn works them out.
-        const bool away = std::fabs(h) >= 0.001 || std::fabs(v) >= 0.001;
-        if (speed == 0 && !std::signbit(speed) && away && std::isfinite(h) && std::isfinite(v) &&
-            (m_turnPending || h != m_hspeed || v != m_vspeed)) {
+        // Both hold when |h| + |v| is finite and 0.0021 or more (a sum of
+        // 0.002 or more has a part of 0.001 or more); the few others take the
+        // longer way, to the same result. A not-a-number fails both tests.
+        const double size = std::fabs(h) + std::fabs(v);
+        const bool away = size >= 0.0021 && size <= std::numeric_limits<double>::max();
+        if (speed == 0 && !std::signbit(speed) && away && (m_turnPending || h != m_hspeed || v != m_vspeed)) {
             m_turnPending = true;
             m_turnH = h;
             m_turnV = v;
@@ -115,6 +119,9 @@ class CInstance {
     }
     // One step of motion: moves by the components.
     void MoveBySpeed();
+    // Whether the last change of motion was a turn to a stop still to be worked
+    // out (each step along a path): MoveBySpeed then moves nothing.
+    bool TurnPending() const { return m_turnPending; }
     // Stores the motion fields as given (a saved game's record), with no setter's adjustments.
     void RestoreMotion(double direction, double speed, double hspeed, double vspeed);
     void SetPathPosition(double v);

@@ -72,13 +72,26 @@ void PathRebuild(CPath& p) {
     for (size_t i = 1; i < out.size(); ++i) out[i].l = out[i - 1].l + std::sqrt(Dist2(out[i - 1], out[i]));
     p.i_intcount = int32_t(out.size());
     p.i_length = out.empty() ? 0 : out.back().l;
-    // The segments, then two end markers.
+    p.i_perpercent = p.i_length > 0 ? 1 / (100 * p.i_length) : 0;
+    // The segment table waits for its first reader.
+    p.i_segments.clear();
+    p.i_segmentsready = false;
+    p.i_commonspeed = p.i_commonpace = 0;
+}
+
+namespace {
+// The segment table of the polyline, the shared speed factor and the pace.
+[[gnu::noinline]] void BuildSegments(const CPath& p) {
+    const std::vector<RIntPoint>& out = p.i_intpoints;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     std::vector<RPathSegment>& segs = p.i_segments;
-    segs.resize(out.size() >= 2 ? out.size() + 1 : 0);
+    // The segments, then the end marker.
+    segs.resize(out.size() >= 2 ? out.size() : 0);
     for (size_t i = 1; i < out.size(); ++i) {
         const RIntPoint &a = out[i - 1], &b = out[i];
         RPathSegment& s = segs[i - 1];
         s.from = a.l;
+        s.to = i + 1 < out.size() ? b.l : kInf;
         const double inverse = b.l > a.l ? 1 / (b.l - a.l) : 0;
         s.x = a.x - out[0].x;
         s.y = a.y - out[0].y;
@@ -87,14 +100,18 @@ void PathRebuild(CPath& p) {
         s.speed = a.speed;
         s.dspeed = (b.speed - a.speed) * inverse;
     }
-    for (size_t k = out.size() - 1; k < segs.size(); ++k) segs[k] = {std::numeric_limits<double>::infinity()};
-    p.i_perpercent = p.i_length > 0 ? 1 / (100 * p.i_length) : 0;
+    if (!segs.empty()) segs.back() = {kInf, kInf};
     const bool common =
         !out.empty() && std::isfinite(p.i_length) &&
         std::all_of(out.begin(), out.end(), [&](const RIntPoint& q) { return q.speed == out[0].speed; });
     p.i_commonspeed = common && std::isfinite(out[0].speed) ? out[0].speed : 0;
     p.i_commonpace = p.i_commonspeed * p.i_perpercent;
+    p.i_segmentsready = true;
 }
+void NeedSegments(const CPath& p) {
+    if (!p.i_segmentsready) BuildSegments(p);
+}
+}  // namespace
 
 namespace {
 // The segment holding distance d (0 or more): the last one starting at or
@@ -102,18 +119,17 @@ namespace {
 // along the polyline never decrease. The hint's checks are inlined into the
 // step; the search, for a jump, is not.
 [[gnu::noinline]] size_t SearchSegment(const std::vector<RPathSegment>& segs, double d) {
-    auto it = std::upper_bound(segs.begin() + 1, segs.end() - 2, d,
+    auto it = std::upper_bound(segs.begin() + 1, segs.end() - 1, d,
                                [](double v, const RPathSegment& s) { return v < s.from; });
     return size_t(it - segs.begin()) - 1;
 }
 [[gnu::always_inline]] inline size_t SegmentAt(const std::vector<RPathSegment>& segs, double d,
                                                int32_t hint) {
-    // Past the segments, the two end markers hold no distance: nor does the
-    // segment after the last.
-    const size_t count = segs.size() - 2;
-    auto holds = [&](size_t k) { return d < segs[k + 1].from && !(d < segs[k].from); };
+    // The end marker holds no distance, so the hint may name the last segment
+    // and still try the one after it.
+    auto holds = [&](size_t k) { return d < segs[k].to && !(d < segs[k].from); };
     const size_t h = uint32_t(hint);  // a negative hint is out of range too
-    if (h < count) {
+    if (h + 1 < segs.size()) {
         if (holds(h)) return h;
         if (holds(h + 1)) return h + 1;
     }
@@ -133,6 +149,7 @@ namespace {
 
 // The same for any t (clamped to 0 ... 1); (0, 0, 100) without polyline points.
 RWayPoint Along(const CPath& p, double t, int32_t& segment) {
+    NeedSegments(p);
     const std::vector<RIntPoint>& pts = p.i_intpoints;
     if (pts.empty()) return {0, 0, 100};
     const RIntPoint &first = pts.front(), &last = pts.back();
@@ -158,6 +175,7 @@ RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
 }
 
 double PathSpeed(const CPath& p, double t, int32_t& segment) {
+    NeedSegments(p);
     // A common factor comes out of any mix of two points unchanged: s + (s - s) * f is s for a finite f
     // and an s other than 0.
     return p.i_commonspeed != 0 ? p.i_commonspeed : PathPosition(p, t, segment).speed;
@@ -453,18 +471,34 @@ namespace {
 // percent over 100 times the length), then the move; true past an end.
 [[gnu::always_inline]] inline bool Step(const CPath& p, CInstance& inst, double pace) {
     double& pos = inst.i_pathposition;
-    double advance = inst.i_pathspeed * pace;
-    if (inst.i_pathscale != 1) advance /= inst.i_pathscale;  // the usual scale 1 waits for no division
-    pos += advance;
+    pos += inst.i_pathspeed * pace / inst.i_pathscale;
     if (!(pos > 0 && pos < 1)) return StepPastEnd(p, inst);
     Place(inst, Turned(inst, Inside(p, pos, inst.i_pathsegment)));
+    return false;
+}
+
+// The step of an instance that sees its path turned or scaled.
+[[gnu::noinline]] bool StepTransformed(const CPath& p, CInstance& inst, double pace) {
+    return Step(p, inst, pace);
+}
+
+// The step of an instance that sees its path as it is (no turn, scale 1): no
+// division, and the offset taken as it comes.
+[[gnu::always_inline]] inline bool StepPlain(const CPath& p, CInstance& inst, double pace) {
+    if (inst.i_pathscale != 1 || inst.i_pathorientation != 0) [[unlikely]]
+        return StepTransformed(p, inst, pace);
+    double& pos = inst.i_pathposition;
+    pos += inst.i_pathspeed * pace;
+    if (!(pos > 0 && pos < 1)) return StepPastEnd(p, inst);
+    const RWayPoint o = Inside(p, pos, inst.i_pathsegment);
+    inst.StepTo(o.x + inst.i_pathxstart, o.y + inst.i_pathystart);
     return false;
 }
 
 // The step on a path whose speed factor changes along it: the factor at the position sets the pace.
 [[gnu::noinline]] bool StepVaryingPace(const CPath& p, CInstance& inst) {
     if (!(p.i_length > 0)) return false;
-    return Step(p, inst, Along(p, inst.i_pathposition, inst.i_pathsegment).speed * p.i_perpercent);
+    return StepPlain(p, inst, Along(p, inst.i_pathposition, inst.i_pathsegment).speed * p.i_perpercent);
 }
 }  // namespace
 
@@ -474,6 +508,7 @@ bool AdaptPath(CInstance& inst) {
     const size_t index = uint32_t(inst.i_pathindex);  // a negative index is out of range too
     const CPath* p = index < paths.size() ? paths[index].get() : nullptr;
     if (!p) return false;
-    // A path with one speed factor has its pace worked out (and a length).
-    return p->i_commonpace != 0 ? Step(*p, inst, p->i_commonpace) : StepVaryingPace(*p, inst);
+    // A path with one speed factor has its pace worked out (and a length) once
+    // its segment table is built: the first step builds it.
+    return p->i_commonpace != 0 ? StepPlain(*p, inst, p->i_commonpace) : StepVaryingPace(*p, inst);
 }

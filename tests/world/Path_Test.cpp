@@ -149,6 +149,57 @@ TEST(PathGeometry, Transforms) {
     }
 }
 
+// A path read (so its segment table exists), then changed by each edit, reads
+// exactly as a path built afresh from its new points: no position, speed or pace
+// comes from the table of before.
+TEST(PathGeometry, AChangedPathIsNeverReadThroughAnOldTable) {
+    const std::vector<RWayPoint> common = {{0, 0, 70}, {300, 20, 70}, {250, 200, 70}, {10, 150, 70}};
+    struct Case {
+        const char* name;
+        void (*apply)(CPath&);
+    } cases[] = {
+        {"change a point", [](CPath& p) { PathChangePoint(p, 1, 500, -40, 70); }},
+        {"change a speed", [](CPath& p) { PathChangePoint(p, 2, 250, 200, 10); }},
+        {"add a point", [](CPath& p) { PathAddPoint(p, -90, 60, 70); }},
+        {"insert a point", [](CPath& p) { PathInsertPoint(p, 0, 40, 40, 300); }},
+        {"delete a point", [](CPath& p) { PathDeletePoint(p, 2); }},
+        {"down to one point",
+         [](CPath& p) {
+             PathSetPoints(p, 0, false, {{7, 8, 70}});
+         }},
+        {"clear", [](CPath& p) { PathClearPoints(p); }},
+        {"kind", [](CPath& p) { PathSetKind(p, 1 - p.i_kind); }},
+        {"closed", [](CPath& p) { PathSetClosed(p, !p.i_closed); }},
+        {"precision", [](CPath& p) { PathSetPrecision(p, 1); }},
+        {"reverse", [](CPath& p) { PathReverse(p); }},
+        {"rotate", [](CPath& p) { PathRotate(p, 33); }},
+        {"shift", [](CPath& p) { PathShift(p, 5, -3); }},
+        {"append", [](CPath& p) { PathAppend(p, p); }},
+        {"assign", [](CPath& p) { PathAssign(p, MakePath(kCorner, 1, false)); }},
+    };
+    const double ts[] = {0, 0.05, 0.3, 0.5, 0.77, 0.95, 1};
+    for (int kind : {0, 1}) {
+        for (const Case& c : cases) {
+            CPath p = MakePath(common, kind, kind == 1);
+            int32_t segment = 0;
+            for (double t : ts) PathSpeed(p, t, segment), PathPosition(p, t, segment);
+            c.apply(p);
+            const CPath fresh = MakePath(p.i_points, p.i_kind, p.i_closed, p.i_precision);
+            const std::string name = std::string(c.name) + (kind ? " (smooth)" : " (straight)");
+            for (double t : ts) {
+                const RWayPoint got = PathPosition(p, t, segment), want = PathPosition(fresh, t);
+                const std::string what = name + " t=" + std::to_string(t);
+                ExpectBits(got.x, want.x, what);
+                ExpectBits(got.y, want.y, what);
+                ExpectBits(got.speed, want.speed, what);
+                int32_t unused = 0;
+                ExpectBits(PathSpeed(p, t, segment), PathSpeed(fresh, t, unused), what + " speed");
+            }
+            EXPECT_EQ(p.i_commonpace, fresh.i_commonpace) << name;
+        }
+    }
+}
+
 // A kept segment hint and a common speed factor never change an answer: bit for
 // bit what a fresh search gives, stepping either way, jumping, at and past the
 // ends, and with hints left from a longer path or out of any range.
@@ -388,6 +439,49 @@ TEST_F(PathFollow, EachEndActionOverSteps) {
             EXPECT_NEAR(inst.i_x, c.xs[s], 1e-9) << c.name << " step " << s + 1;
             EXPECT_NEAR(inst.i_y, 100, 1e-9) << c.name;
         }
+    }
+}
+
+// An instance keeps stepping on its path while the path changes under it: each
+// step lands where a step on a path built afresh from the new points lands.
+TEST_F(PathFollow, StepsFollowAChangedPath) {
+    struct Case {
+        const char* name;
+        void (*apply)(CPath&);
+    } cases[] = {
+        {"moved end", [](CPath& p) { PathChangePoint(p, 1, 40, 30, 100); }},
+        {"slower end (speeds now differ)", [](CPath& p) { PathChangePoint(p, 1, 40, 0, 20); }},
+        {"one speed again",
+         [](CPath& p) {
+             PathSetPoints(p, 0, false, {{0, 0, 50}, {80, 0, 50}});
+         }},
+        {"smooth and longer",
+         [](CPath& p) {
+             PathSetPoints(p, 1, false, {{0, 0, 100}, {60, 60, 100}, {0, 90, 100}});
+         }},
+    };
+    for (const Case& c : cases) {
+        CPath& p = *PathGet(line);
+        PathSetPoints(p, 0, false, {{0, 0, 100}, {40, 0, 100}});
+        CInstance inst(100001, -1, 100, 100);
+        AssignPath(inst, line, true, 3, 1, 0, 1);
+        for (int s = 0; s < 4; ++s) AdaptPath(inst);
+        c.apply(p);
+        // The same step on a new path holding the same points.
+        const int32_t copy = PathAdd();
+        PathSetPoints(*PathGet(copy), p.i_kind, p.i_closed, p.i_points);
+        CInstance twin(100002, -1, 0, 0);
+        twin.Assign(inst);
+        twin.i_pathindex = copy;
+        for (int s = 0; s < 6; ++s) {
+            AdaptPath(inst);
+            AdaptPath(twin);
+            const std::string what = std::string(c.name) + " step " + std::to_string(s + 1);
+            ExpectBits(inst.i_x, twin.i_x, what);
+            ExpectBits(inst.i_y, twin.i_y, what);
+            ExpectBits(inst.i_pathposition, twin.i_pathposition, what);
+        }
+        PathDelete(copy);
     }
 }
 
