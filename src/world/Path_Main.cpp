@@ -147,14 +147,19 @@ namespace {
     return {s.x + s.dx * along, s.y + s.dy * along, s.speed + s.dspeed * along};
 }
 
+// Whether t is at or past the far end of a path with a length (its table built).
+bool AtFarEnd(const CPath& p, double t) {
+    return t >= 1 && !p.i_segments.empty() && p.i_length > 0;
+}
+
 // The same for any t (clamped to 0 ... 1); (0, 0, 100) without polyline points.
 RWayPoint Along(const CPath& p, double t, int32_t& segment) {
     NeedSegments(p);
     const std::vector<RIntPoint>& pts = p.i_intpoints;
     if (pts.empty()) return {0, 0, 100};
     const RIntPoint &first = pts.front(), &last = pts.back();
+    if (AtFarEnd(p, t)) return {last.x - first.x, last.y - first.y, last.speed};
     if (p.i_segments.empty() || !(p.i_length > 0) || !(t > 0)) return {0, 0, first.speed};
-    if (t >= 1) return {last.x - first.x, last.y - first.y, last.speed};
     return Inside(p, t, segment);
 }
 }  // namespace
@@ -170,7 +175,7 @@ RWayPoint PathPosition(const CPath& p, double t, int32_t& segment) {
     // The far end is the last point itself, not first + (last - first), which
     // can miss it in the last bit.
     const RIntPoint &first = p.i_intpoints.front(), &last = p.i_intpoints.back();
-    if (t >= 1 && !p.i_segments.empty() && p.i_length > 0) return {last.x, last.y, last.speed};
+    if (AtFarEnd(p, t)) return {last.x, last.y, last.speed};
     return {first.x + o.x, first.y + o.y, o.speed};
 }
 
@@ -468,31 +473,28 @@ namespace {
 }
 
 // A step covering `pace` of the path per pixel of speed (the speed factor in
-// percent over 100 times the length), then the move; true past an end.
+// percent over 100 times the length), then the move; true past an end. An
+// instance that sees its path as it is (kTransformed false: no turn, scale 1)
+// skips the division and the turn, which would change nothing.
+template <bool kTransformed>
 [[gnu::always_inline]] inline bool Step(const CPath& p, CInstance& inst, double pace) {
     double& pos = inst.i_pathposition;
-    pos += inst.i_pathspeed * pace / inst.i_pathscale;
+    pos += kTransformed ? inst.i_pathspeed * pace / inst.i_pathscale : inst.i_pathspeed * pace;
     if (!(pos > 0 && pos < 1)) return StepPastEnd(p, inst);
-    Place(inst, Turned(inst, Inside(p, pos, inst.i_pathsegment)));
+    const RWayPoint o = Inside(p, pos, inst.i_pathsegment);
+    Place(inst, kTransformed ? Turned(inst, o) : ROffset{o.x, o.y});
     return false;
 }
 
 // The step of an instance that sees its path turned or scaled.
 [[gnu::noinline]] bool StepTransformed(const CPath& p, CInstance& inst, double pace) {
-    return Step(p, inst, pace);
+    return Step<true>(p, inst, pace);
 }
 
-// The step of an instance that sees its path as it is (no turn, scale 1): no
-// division, and the offset taken as it comes.
 [[gnu::always_inline]] inline bool StepPlain(const CPath& p, CInstance& inst, double pace) {
     if (inst.i_pathscale != 1 || inst.i_pathorientation != 0) [[unlikely]]
         return StepTransformed(p, inst, pace);
-    double& pos = inst.i_pathposition;
-    pos += inst.i_pathspeed * pace;
-    if (!(pos > 0 && pos < 1)) return StepPastEnd(p, inst);
-    const RWayPoint o = Inside(p, pos, inst.i_pathsegment);
-    inst.StepTo(o.x + inst.i_pathxstart, o.y + inst.i_pathystart);
-    return false;
+    return Step<false>(p, inst, pace);
 }
 
 // The step on a path whose speed factor changes along it: the factor at the position sets the pace.
