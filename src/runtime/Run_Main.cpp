@@ -289,10 +289,7 @@ void MoveInstances(CInstanceList& list) {
     for (int k = 0; k < list.Count(); ++k) {
         CInstance* i = list.At(k);
         i->Adapt_Speed();
-        if (pathStep && i->i_pathindex >= 0) {
-            if (pathStep(*i)) PerformEvent(i, i, EV_OTHER, EV_END_OF_PATH);
-            if (i->TurnPending()) continue;  // stopped by the step: no move by speed
-        }
+        if (pathStep && i->i_pathindex >= 0 && pathStep(*i)) PerformEvent(i, i, EV_OTHER, EV_END_OF_PATH);
         i->MoveBySpeed();
     }
 }

@@ -156,12 +156,6 @@ void CInstance::FinishTurn() const {
     ComponentsFromSpeed(m_direction, 0.0, m_hspeed, m_vspeed);
 }
 
-void CInstance::MoveBySpeed() {
-    // A pending turn ended in a stop: both components are zeros, which move nothing.
-    if (m_turnPending) return;
-    SetPosition(i_x + m_hspeed, i_y + m_vspeed);
-}
-
 void CInstance::RestoreMotion(double direction, double speed, double hspeed, double vspeed) {
     m_turnPending = false;
     m_direction = direction;

@@ -117,11 +117,11 @@ class CInstance {
         ResolveTurn();
         return m_vspeed;
     }
-    // One step of motion: moves by the components.
-    void MoveBySpeed();
-    // Whether the last change of motion was a turn to a stop still to be worked
-    // out (each step along a path): MoveBySpeed then moves nothing.
-    bool TurnPending() const { return m_turnPending; }
+    // One step of motion: moves by the components. Inline: after a step along a
+    // path the turn to a stop is usually pending, whose zero components move nothing.
+    void MoveBySpeed() {
+        if (!m_turnPending) SetPosition(i_x + m_hspeed, i_y + m_vspeed);
+    }
     // Stores the motion fields as given (a saved game's record), with no setter's adjustments.
     void RestoreMotion(double direction, double speed, double hspeed, double vspeed);
     void SetPathPosition(double v);
