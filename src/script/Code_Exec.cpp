@@ -373,42 +373,74 @@ int32_t CompoundOperator(int32_t assign);
     return true;
 }
 
-// Runs a numeric program (see NOP_* in Code_Phases.h); an assignment's program
-// (ending in a store) sets `result`. Each step ends in a jump of its own to the
-// next step (threaded dispatch): one shared jump would be predicted far worse
-// across the different programs of a loop body.
-bool RunNum(RExecContext& c, const RNumOp* p, double& out, RValue* result = nullptr) {
+// A program's completion when a numeric subtree's program gives up (the caller
+// takes the general path).
+constexpr int kGaveUp = 1;
+
+int ExecNode(RExecContext& c, const RToken& n, RValue& result);
+int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bool& truth);
+
+// Where a program goes on after step `p` gave up (see Code_Phases.h): the general
+// walk runs the statement or condition the step belongs to. Null, with `rc` set,
+// when the walk failed or the program is a numeric subtree's.
+[[gnu::noinline, gnu::cold]] const RNumOp* TakeOver(RExecContext& c, const RNumOp* p, RValue* result,
+                                                     RValue* scratch, int& rc) {
+    while (p->op != NOP_STORE_VAR && p->op != NOP_STORE_ELEMENT && p->op != NOP_JUMP_FALSE && p->op != NOP_END)
+        ++p;
+    if (p->op == NOP_END) {
+        rc = kGaveUp;
+        return nullptr;
+    }
+    if (p->op == NOP_JUMP_FALSE) {
+        bool truth;
+        if ((rc = ConditionGeneral(c, *p->node, kConditionErrors[p->a], truth))) return nullptr;
+        return truth ? p + 1 : c.code->i_numeric.data() + p->jump;
+    }
+    if ((rc = ExecNode(c, *p->node, p->scratch ? *scratch : *result))) return nullptr;
+    return p + 1;
+}
+
+// Runs a flat program (see NOP_* in Code_Phases.h): a numeric subtree's leaves
+// its value in `out` (or gives kGaveUp); a statement's or loop's gives its
+// completion, the values of its statements landing in `result` (or `scratch`).
+// Each step ends in a jump of its own to the next step (threaded dispatch): one
+// shared jump would be predicted far worse across the steps of a loop.
+int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RValue* scratch = nullptr) {
     static const void* const kSteps[] = {
-        &&end,      &&constant, &&local,  &&var,   &&argument,  &&element,       &&add,     &&sub,
-        &&mul,      &&binary,   &&prefix, &&add_k, &&sub_k,     &&mul_k,         &&slash_k, &&mod_k,
-        &&binary_k, &&add_l,    &&sub_l,  &&mul_l, &&store_var, &&store_element,
+        &&end,       &&constant,  &&local,    &&var,    &&argument, &&element,    &&add,           &&sub,
+        &&mul,       &&binary,    &&prefix,   &&add_k,  &&sub_k,    &&mul_k,      &&slash_k,       &&mod_k,
+        &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_element, &&done,      &&pass,
+        &&jump,      &&jump_false, &&cond,    &&stmt,
     };
-    static_assert(NOP_STORE_ELEMENT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
+    static_assert(NOP_STMT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
+#define DISPATCH goto* kSteps[p->op]
 #define NEXT_STEP goto* kSteps[(++p)->op]
+#define GIVE_UP goto gave_up
     double stack[kNumericStack];
     double* sp = stack;  // the next free entry
     const char* error;
-    goto* kSteps[p->op];
+    int rc;
+    DISPATCH;
 constant:
     *sp++ = p->k;
     NEXT_STEP;
 local:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
     ++sp;
     NEXT_STEP;
 var:
-    if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) return false;
+    if (!NumRead(FastVarOf(c, p->a, p->target, p->slot, p->hint), *sp)) GIVE_UP;
     ++sp;
     NEXT_STEP;
 argument:
-    if (!NumRead(&g_ArgumentSlots[p->slot], *sp)) return false;
+    if (!NumRead(&g_ArgumentSlots[p->slot], *sp)) GIVE_UP;
     ++sp;
     NEXT_STEP;
 element : {
     RIndex ix;
     sp -= p->slot;
     if (!NumIndex(sp, p->slot, ix) || !NumRead(FastElementOf(c, p->a, p->target, ix, p->hint), *sp))
-        return false;
+        GIVE_UP;
     ++sp;
     NEXT_STEP;
 }
@@ -426,10 +458,10 @@ mul:
     NEXT_STEP;
 binary:
     --sp;
-    if (!EvaluateRealBinary(p->a, sp[-1], sp[0], sp[-1], error)) return false;
+    if (!EvaluateRealBinary(p->a, sp[-1], sp[0], sp[-1], error)) GIVE_UP;
     NEXT_STEP;
 prefix:
-    if (!NumPrefix(p->a, sp[-1], sp[-1])) return false;
+    if (!NumPrefix(p->a, sp[-1], sp[-1])) GIVE_UP;
     NEXT_STEP;
 add_k:
     sp[-1] += p->k;
@@ -442,24 +474,24 @@ mul_k:
     NEXT_STEP;
 // With the operator constant, EvaluateRealBinary folds to its one case.
 slash_k:
-    if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) return false;
+    if (!EvaluateRealBinary(SYM_SLASH, sp[-1], p->k, sp[-1], error)) GIVE_UP;
     NEXT_STEP;
 mod_k:
-    if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) return false;
+    if (!EvaluateRealBinary(SYM_MOD, sp[-1], p->k, sp[-1], error)) GIVE_UP;
     NEXT_STEP;
 binary_k:
-    if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) return false;
+    if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) GIVE_UP;
     NEXT_STEP;
 add_l:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
     sp[-1] += sp[0];
     NEXT_STEP;
 sub_l:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
     sp[-1] -= sp[0];
     NEXT_STEP;
 mul_l:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) return false;
+    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
     sp[-1] *= sp[0];
     NEXT_STEP;
 store_var : {
@@ -470,18 +502,59 @@ store_var : {
         if (p->slot >= 0) MarkArgumentSlotsWritten();
         cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
     }
-    return StoreNumber(cur, p->assign, sp[-1], *result);
+    if (!StoreNumber(cur, p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
+    sp = stack;
+    NEXT_STEP;
 }
 store_element : {
     RIndex at;
     double r = *--sp;
     sp -= p->slot;
-    return NumIndex(sp, p->slot, at) && StoreElement(c, p->a, p->target, at, p->hint, r, *result);
+    if (!NumIndex(sp, p->slot, at) || !StoreElement(c, p->a, p->target, at, p->hint, r, p->scratch ? *scratch : *result))
+        GIVE_UP;
+    NEXT_STEP;
 }
 end:
     out = sp[-1];
-    return true;
+    return EXEC_OK;
+done:
+    return EXEC_OK;
+pass:
+    if (OutOfSteps(c, p->node->position)) return EXEC_FAILED;
+    NEXT_STEP;
+jump:
+    p = c.code->i_numeric.data() + p->jump;
+    DISPATCH;
+jump_false:
+    if (*--sp >= 0.5) NEXT_STEP;
+    p = c.code->i_numeric.data() + p->jump;
+    DISPATCH;
+cond : {
+    bool truth;
+    if ((rc = ConditionGeneral(c, *p->node, kConditionErrors[p->a], truth))) return rc;
+    if (truth) NEXT_STEP;
+    p = c.code->i_numeric.data() + p->jump;
+    DISPATCH;
+}
+stmt:
+    rc = ExecNode(c, *p->node, p->scratch ? *scratch : *result);
+    if (rc == EXEC_OK) NEXT_STEP;
+    if (rc == EXEC_BREAK && p->jump >= 0) {
+        p = c.code->i_numeric.data() + p->jump;
+        DISPATCH;
+    }
+    if (rc == EXEC_CONTINUE && p->a >= 0) {
+        p = c.code->i_numeric.data() + p->a;
+        DISPATCH;
+    }
+    return rc;
+gave_up:
+    if (!(p = TakeOver(c, p, result, scratch, rc))) return rc;
+    sp = stack;
+    DISPATCH;
+#undef DISPATCH
 #undef NEXT_STEP
+#undef GIVE_UP
 }
 
 // An XOP_NUM_ELEMENT node read as a double.
@@ -495,7 +568,7 @@ end:
 }
 
 bool EvalNum(RExecContext& c, const RToken& n, double& out) {
-    if (n.xarg >= 0) return RunNum(c, c.code->i_numeric.data() + n.xarg, out);
+    if (n.xarg >= 0) return RunSteps(c, c.code->i_numeric.data() + n.xarg, out, nullptr) == EXEC_OK;
     switch (n.xop) {
         case XOP_NUM_CONST:
         case XOP_NUM_VAR:
@@ -1002,9 +1075,8 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     // up has written nothing, and the general path runs.
     if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) {
         double r;
-        if (n.xarg >= 0 ? RunNum(c, c.code->i_numeric.data() + n.xarg, r, &result)
-                        : n.xop == XOP_ASSIGN_NUM &&
-                              (IsAddLeaf(n) ? AddLeaf(c, n, result) : AssignLeaf(c, n, result)))
+        if (n.xarg >= 0) return RunSteps(c, c.code->i_numeric.data() + n.xarg, r, &result);
+        if (n.xop == XOP_ASSIGN_NUM && (IsAddLeaf(n) ? AddLeaf(c, n, result) : AssignLeaf(c, n, result)))
             return EXEC_OK;
     }
     return ExecNode(c, n, result);
@@ -1020,7 +1092,15 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     return EXEC_OK;
 }
 
+// A loop with a program of its own (see Code_Phases.h).
+[[gnu::noinline]] int RunLoop(RExecContext& c, const RToken& n, RValue& result) {
+    RValue scratch;
+    double out;
+    return RunSteps(c, c.code->i_numeric.data() + n.xarg, out, &result, &scratch);
+}
+
 // The loops, each out of line: ExecNode stays small for the statements run once.
+// An outermost loop runs as its program; the walk below serves the rest.
 [[gnu::noinline]] int While(RExecContext& c, const RToken& n, RValue& result) {
     for (;;) {
         if (OutOfSteps(c, n.position)) return EXEC_FAILED;
@@ -1126,11 +1206,11 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_IF:
             return If(c, n, result);
         case NODE_WHILE:
-            return While(c, n, result);
+            return n.xarg >= 0 ? RunLoop(c, n, result) : While(c, n, result);
         case NODE_DO:
-            return Do(c, n, result);
+            return n.xarg >= 0 ? RunLoop(c, n, result) : Do(c, n, result);
         case NODE_FOR:
-            return For(c, n, result);
+            return n.xarg >= 0 ? RunLoop(c, n, result) : For(c, n, result);
         case NODE_REPEAT:
             return Repeat(c, n, result);
         case NODE_EXIT:

@@ -135,16 +135,22 @@ struct RToken2 {
     int32_t position = 0;
 };
 
-// One step of a numeric program: the executor's flat form of a numeric subtree
-// (built by the tree pass), run on a small stack of doubles.
+struct RToken;
+
+// One step of a flat program: the executor's form of a numeric subtree, of a
+// numeric assignment or of a whole loop (built by the tree pass), run on a small
+// stack of doubles.
 struct RNumOp {
     int32_t op = 0;
-    int32_t a = 0;       // variable id, or operator
+    int32_t a = 0;       // variable id, or operator; a statement's continue target
     int32_t target = 0;  // variable target
     int32_t slot = -1;   // argument slot of a variable, or number of indices
     mutable int32_t hint = -1;
-    int32_t assign = 0;  // the assignment operator of a store step
-    double k = 0.0;      // constant
+    int32_t assign = 0;    // the assignment operator of a store step
+    int32_t jump = -1;     // a jump's target, a statement's break target (a step's index)
+    bool scratch = false;  // the statement's value is dropped, not the run's result
+    double k = 0.0;        // constant
+    const RToken* node = nullptr;  // the statement or condition a step ends
 };
 
 struct RToken {
@@ -162,7 +168,7 @@ struct RToken {
     // The executor's specialised operation for this node (set by the tree pass;
     // 0 = none, the node is walked by its kind).
     int32_t xop = 0;
-    int32_t xarg = -1;  // start of the node's numeric program in CCode::i_numeric, or -1
+    int32_t xarg = -1;  // start of the node's flat program in CCode::i_numeric, or -1
 
     int itemnumb() const { return static_cast<int>(items.size()); }
 };
@@ -173,6 +179,9 @@ class CCode {
   public:
     CCode(std::string text, bool isexp)
         : i_kind(isexp ? CODE_EXPRESSION : CODE_PROGRAM), i_str(std::move(text)) {}
+    // Flat programs point into the tree: a unit stays where it was compiled.
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
 
     bool Compile();
     const std::string& GetText() const { return i_str; }
@@ -184,7 +193,7 @@ class CCode {
     RValue i_value;
     int32_t i_Args = 0;
     bool i_ArgArray = false;
-    std::vector<RNumOp> i_numeric;  // numeric programs of the tree's nodes (RToken::xarg)
+    std::vector<RNumOp> i_numeric;  // flat programs of the tree's nodes (RToken::xarg)
 };
 
 // Limits that keep hostile or generated code from exhausting the stack.

@@ -25,11 +25,18 @@ class CTreePass {
         return true;
     }
 
-    // Gives every outermost numeric subtree above a leaf its numeric program, and
-    // numeric assignments theirs (the subtrees keep their own for the general walk).
+    // Gives every outermost numeric subtree above a leaf its numeric program,
+    // numeric assignments theirs, and every outermost loop its loop program (the
+    // subtrees keep their own for the general walk).
     void Programs(RToken& n) {
         if (!IsNumeric(n)) {
             if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) StoreProgram(n);
+            if ((n.kind == NODE_WHILE || n.kind == NODE_DO || n.kind == NODE_FOR) && n.xarg != kInlined) {
+                size_t start = m_code.i_numeric.size();
+                Loop(n, nullptr);
+                Put(Step(NOP_DONE));
+                n.xarg = static_cast<int32_t>(start);
+            }
             for (RToken& c : n.items) Programs(c);
             return;
         }
@@ -39,45 +46,169 @@ class CTreePass {
         size_t start = m_code.i_numeric.size();
         int depth = 0, maxDepth = 0;
         Emit(n, depth, maxDepth);
-        Finish(n, start, maxDepth);
-    }
-
-  private:
-    // Ends the program begun at `start` as `n`'s, or drops it when it is too deep.
-    void Finish(RToken& n, size_t start, int maxDepth) {
-        std::vector<RNumOp>& prog = m_code.i_numeric;
         if (maxDepth > kNumericStack) {
-            prog.resize(start);
+            m_code.i_numeric.resize(start);
             return;
         }
-        prog.push_back(RNumOp{});  // NOP_END
+        Put(Step(NOP_END));
         n.xarg = static_cast<int32_t>(start);
     }
 
-    // An assignment's program: indices, value, store. A variable set from a leaf
-    // runs as quickly without one.
+  private:
+    // `xarg` of a loop whose steps are part of an enclosing loop's program.
+    static constexpr int32_t kInlined = -2;
+
+    // The steps of a loop program waiting for their loop's end (a break) or next
+    // pass (a continue) to be known.
+    struct RExits {
+        std::vector<size_t> breaks;        // steps whose `jump` is the end
+        std::vector<size_t> continues;     // jumps to the next pass
+        std::vector<size_t> walkedBodies;  // NOP_STMT steps: `a` is the next pass
+    };
+
+    static RNumOp Step(int32_t op, const RToken* node = nullptr) {
+        RNumOp s;
+        s.op = op;
+        s.node = node;
+        return s;
+    }
+    size_t Put(const RNumOp& s) {
+        m_code.i_numeric.push_back(s);
+        return m_code.i_numeric.size() - 1;
+    }
+    int32_t Here() const { return static_cast<int32_t>(m_code.i_numeric.size()); }
+    RNumOp& At(size_t i) { return m_code.i_numeric[i]; }
+
+    // A while, do or for loop's steps; `outer` is the enclosing loop of the
+    // same program, if any (a for's first and step statements break and
+    // continue that one, as in the walk).
+    void Loop(RToken& n, RExits* outer) {
+        RExits exits;
+        if (n.kind == NODE_FOR) Statement(n.items[0], outer, true);
+        int32_t head = Here(), next = head;
+        Put(Step(NOP_PASS, &n));
+        if (n.kind == NODE_DO) {
+            Statement(n.items[0], &exits, false);
+            next = Here();
+            At(Condition(n.items[1], 1)).jump = head;  // until: round again while false
+        } else {
+            exits.breaks.push_back(Condition(n.items[0 + (n.kind == NODE_FOR)], n.kind == NODE_WHILE ? 1 : 0));
+            Statement(n.items[n.kind == NODE_FOR ? 3 : 1], &exits, false);
+            if (n.kind == NODE_FOR) {
+                next = Here();
+                Statement(n.items[2], outer, true);
+            }
+            RNumOp back = Step(NOP_JUMP);
+            back.jump = head;
+            Put(back);
+        }
+        for (size_t i : exits.breaks) At(i).jump = Here();
+        for (size_t i : exits.continues) At(i).jump = next;
+        for (size_t i : exits.walkedBodies) At(i).a = next;
+    }
+
+    // One statement of a loop program; `scratch`: its value is dropped (a for's
+    // first and step statements) instead of becoming the run's result.
+    void Statement(RToken& s, RExits* exits, bool scratch) {
+        switch (s.kind) {
+            case NODE_BLOCK:
+                for (RToken& item : s.items) Statement(item, exits, scratch);
+                return;
+            case NODE_VAR:  // declares at compile time only
+                return;
+            case NODE_WHILE:
+            case NODE_DO:
+            case NODE_FOR:
+                Loop(s, exits);
+                s.xarg = kInlined;
+                return;
+            case NODE_IF: {
+                size_t skip = Condition(s.items[0], 0);
+                Statement(s.items[1], exits, scratch);
+                if (s.itemnumb() > 2) {
+                    size_t over = Put(Step(NOP_JUMP));
+                    At(skip).jump = Here();
+                    Statement(s.items[2], exits, scratch);
+                    skip = over;
+                }
+                At(skip).jump = Here();
+                return;
+            }
+            case NODE_BREAK:
+            case NODE_CONTINUE:
+                if (!exits) break;
+                (s.kind == NODE_BREAK ? exits->breaks : exits->continues).push_back(Put(Step(NOP_JUMP)));
+                return;
+            default:
+                if ((s.xop == XOP_ASSIGN_NUM || s.xop == XOP_ASSIGN_ELEMENT) && Store(s, scratch)) return;
+                break;
+        }
+        RNumOp walk = Step(NOP_STMT, &s);
+        walk.scratch = scratch;
+        size_t i = Put(walk);
+        if (exits) {
+            exits->breaks.push_back(i);
+            exits->walkedBodies.push_back(i);
+        } else {
+            At(i).a = -1;  // a break or continue ends the run
+        }
+    }
+
+    // A condition's steps, ending in the step that jumps when it is false (its
+    // index is returned; the caller sets the target). `error`: the condition's
+    // type error (kConditionErrors).
+    size_t Condition(const RToken& n, int32_t error) {
+        if (IsNumeric(n)) {
+            size_t start = m_code.i_numeric.size();
+            int depth = 0, maxDepth = 0;
+            Emit(n, depth, maxDepth);
+            if (maxDepth <= kNumericStack) {
+                RNumOp test = Step(NOP_JUMP_FALSE, &n);
+                test.a = error;
+                return Put(test);
+            }
+            m_code.i_numeric.resize(start);
+        }
+        RNumOp walk = Step(NOP_COND, &n);
+        walk.a = error;
+        return Put(walk);
+    }
+
+    // An assignment's own program: its steps, then done. A variable set from a
+    // leaf runs as quickly without one.
     void StoreProgram(RToken& n) {
+        if (n.xop != XOP_ASSIGN_ELEMENT && n.items[1].xop <= XOP_NUM_VAR) return;
+        size_t start = m_code.i_numeric.size();
+        if (!Store(n, false)) return;
+        Put(Step(NOP_DONE));
+        n.xarg = static_cast<int32_t>(start);
+    }
+
+    // An assignment's steps: indices, value, store. False, with nothing emitted,
+    // when the stack would be too deep.
+    bool Store(const RToken& n, bool scratch) {
         const RToken& var = n.items[0];
-        const RToken& value = n.items[1];
         bool element = n.xop == XOP_ASSIGN_ELEMENT;
-        if (!element && value.xop <= XOP_NUM_VAR) return;
         size_t start = m_code.i_numeric.size();
         int depth = 0, maxDepth = 0;
-        RNumOp store;
+        RNumOp store = Step(element ? NOP_STORE_ELEMENT : NOP_STORE_VAR, &n);
         store.a = var.ind;
         store.target = var.ind2;
         store.assign = n.ind;
+        store.scratch = scratch;
         if (element) {
             for (int i = 1; i < var.itemnumb(); ++i) Emit(var.items[i], depth, maxDepth);
-            store.op = NOP_STORE_ELEMENT;
             store.slot = var.itemnumb() - 1;
         } else {
-            store.op = NOP_STORE_VAR;
             store.slot = var.argslot;
         }
-        Emit(value, depth, maxDepth);
-        m_code.i_numeric.push_back(store);
-        Finish(n, start, maxDepth);
+        Emit(n.items[1], depth, maxDepth);
+        if (maxDepth > kNumericStack) {
+            m_code.i_numeric.resize(start);
+            return false;
+        }
+        Put(store);
+        return true;
     }
 
     static int Operators(const RToken& n) {
