@@ -1092,55 +1092,12 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     return EXEC_OK;
 }
 
-// A loop with a program of its own (see Code_Phases.h).
+// A while, do or for loop: the outermost one of its statement runs as its
+// program (see Code_Phases.h), which holds the loops inside it.
 [[gnu::noinline]] int RunLoop(RExecContext& c, const RToken& n, RValue& result) {
     RValue scratch;
     double out;
     return RunSteps(c, c.code->i_numeric.data() + n.xarg, out, &result, &scratch);
-}
-
-// The loops, each out of line: ExecNode stays small for the statements run once.
-// An outermost loop runs as its program; the walk below serves the rest.
-[[gnu::noinline]] int While(RExecContext& c, const RToken& n, RValue& result) {
-    for (;;) {
-        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
-        bool truth;
-        int rc = Condition(c, n.items[0], "Boolean expression expected", truth);
-        if (rc) return rc;
-        if (!truth) return EXEC_OK;
-        rc = ExecBody(c, n.items[1], result);
-        if (rc == EXEC_BREAK) return EXEC_OK;
-        if (rc && rc != EXEC_CONTINUE) return rc;
-    }
-}
-
-[[gnu::noinline]] int Do(RExecContext& c, const RToken& n, RValue& result) {
-    for (;;) {
-        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
-        int rc = ExecBody(c, n.items[0], result);
-        if (rc == EXEC_BREAK) return EXEC_OK;
-        if (rc && rc != EXEC_CONTINUE) return rc;
-        bool truth;
-        if ((rc = Condition(c, n.items[1], "Boolean expression expected", truth))) return rc;
-        if (truth) return EXEC_OK;
-    }
-}
-
-[[gnu::noinline]] int For(RExecContext& c, const RToken& n, RValue& result) {
-    RValue scratch;
-    int rc = Exec(c, n.items[0], scratch);
-    while (rc == EXEC_OK) {
-        if (OutOfSteps(c, n.position)) return EXEC_FAILED;
-        bool truth;
-        if ((rc = Condition(c, n.items[1], "Expression expected", truth))) return rc;
-        if (!truth) return EXEC_OK;
-        rc = ExecBody(c, n.items[3], result);
-        if (rc == EXEC_BREAK) return EXEC_OK;
-        if (rc && rc != EXEC_CONTINUE) return rc;
-        const RToken& step = n.items[2];
-        rc = IsAddLeaf(step) && AddLeaf(c, step, scratch) ? EXEC_OK : Exec(c, step, scratch);
-    }
-    return rc;
 }
 
 [[gnu::noinline]] int Repeat(RExecContext& c, const RToken& n, RValue& result) {
@@ -1206,11 +1163,9 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
         case NODE_IF:
             return If(c, n, result);
         case NODE_WHILE:
-            return n.xarg >= 0 ? RunLoop(c, n, result) : While(c, n, result);
         case NODE_DO:
-            return n.xarg >= 0 ? RunLoop(c, n, result) : Do(c, n, result);
         case NODE_FOR:
-            return n.xarg >= 0 ? RunLoop(c, n, result) : For(c, n, result);
+            return RunLoop(c, n, result);
         case NODE_REPEAT:
             return Repeat(c, n, result);
         case NODE_EXIT:
