@@ -78,12 +78,7 @@ const RValue* CVariableList::FindValue(int32_t var_ind, int32_t arr_ind, int32_t
         if (pos < 0) return nullptr;
         hint = pos;
     }
-    const RVariable& v = v_vars[pos];
-    if (arr_ind == 0) return &v.simplevalue;
-    if (arr_ind < 0) return nullptr;
-    size_t row = static_cast<size_t>(arr_ind / ARRAY_ROW), col = static_cast<size_t>(arr_ind % ARRAY_ROW);
-    if (row >= v.value.size() || col >= v.value[row].size()) return nullptr;
-    return &v.value[row][col];
+    return v_vars[pos].Find(arr_ind);
 }
 
 RValue* CVariableList::Slot(int32_t var_ind, int32_t arr_ind, int32_t& hint) {
@@ -95,11 +90,12 @@ RValue* CVariableList::Slot(int32_t var_ind, int32_t arr_ind, int32_t& hint) {
         if (pos < 0) pos = Append(var_ind);
         hint = pos;
     }
-    RVariable& v = v_vars[pos];
-    if (arr_ind <= 0) return &v.simplevalue;  // negative indices never reach a list
-    size_t row = static_cast<size_t>(arr_ind / ARRAY_ROW), col = static_cast<size_t>(arr_ind % ARRAY_ROW);
-    if (row >= v.value.size()) v.value.resize(row + 1);
-    std::vector<RValue>& r = v.value[row];
+    return v_vars[pos].Slot(arr_ind);  // negative indices never reach a list
+}
+
+RValue* RVariable::Grow(uint32_t row, uint32_t col) {
+    if (row >= value.size()) value.resize(row + 1);
+    std::vector<RValue>& r = value[row];
     if (col >= r.size()) r.resize(col + 1);
     return &r[col];
 }

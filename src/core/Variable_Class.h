@@ -23,6 +23,30 @@ struct RVariable {
     int32_t ind = 0;
     RValue simplevalue;
     std::vector<std::vector<RValue>> value;
+
+    // Element [row, col] (each 0 .. ARRAY_ROW - 1; [0, 0] is `simplevalue`), or null.
+    [[gnu::always_inline]] const RValue* Element(uint32_t row, uint32_t col) const {
+        if ((row | col) == 0) return &simplevalue;
+        if (row < value.size() && col < value[row].size()) return &value[row][col];
+        return nullptr;
+    }
+    // The element at array index `arr` (see CVariableList), or null.
+    const RValue* Find(int32_t arr) const {
+        if (arr < 0) return nullptr;
+        return Element(static_cast<uint32_t>(arr / ARRAY_ROW), static_cast<uint32_t>(arr % ARRAY_ROW));
+    }
+    // The element, created on demand (a negative index is the simple value).
+    [[gnu::always_inline]] RValue* ElementSlot(uint32_t row, uint32_t col) {
+        if (const RValue* v = Element(row, col)) return const_cast<RValue*>(v);
+        return Grow(row, col);
+    }
+    RValue* Slot(int32_t arr) {
+        if (arr <= 0) return &simplevalue;
+        return ElementSlot(static_cast<uint32_t>(arr / ARRAY_ROW), static_cast<uint32_t>(arr % ARRAY_ROW));
+    }
+
+  private:
+    RValue* Grow(uint32_t row, uint32_t col);
 };
 
 class CVariableList {
@@ -62,19 +86,12 @@ class CVariableList {
     // present) inline and no index arithmetic.
     [[gnu::always_inline]] const RValue* Element(int32_t var_ind, uint32_t row, uint32_t col,
                                                  int32_t& hint) const {
-        if (const RVariable* v = Hinted(var_ind, hint)) {
-            if ((row | col) == 0) return &v->simplevalue;
-            if (row < v->value.size() && col < v->value[row].size()) return &v->value[row][col];
-            return nullptr;
-        }
+        if (const RVariable* v = Hinted(var_ind, hint)) return v->Element(row, col);
         return FindValue(var_ind, static_cast<int32_t>(row * ARRAY_ROW + col), hint);
     }
     [[gnu::always_inline]] RValue* ElementSlot(int32_t var_ind, uint32_t row, uint32_t col, int32_t& hint) {
-        if (const RVariable* v = Hinted(var_ind, hint)) {
-            if ((row | col) == 0) return const_cast<RValue*>(&v->simplevalue);
-            if (row < v->value.size() && col < v->value[row].size())
-                return const_cast<RValue*>(&v->value[row][col]);
-        }
+        if (const RVariable* v = Hinted(var_ind, hint))
+            if (const RValue* e = v->Element(row, col)) return const_cast<RValue*>(e);
         return Slot(var_ind, static_cast<int32_t>(row * ARRAY_ROW + col), hint);
     }
 

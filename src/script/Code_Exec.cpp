@@ -65,31 +65,44 @@ void DisarmStepLimit() {
 }
 
 namespace {
+// The locals of a run are slots the compiler numbered (CCode::i_localIds). A slot
+// holds its variable once set: its `ind` is the local's id then, kUnsetLocal before.
+constexpr int32_t kUnsetLocal = INT32_MIN;
+using RLocalSlots = std::vector<RVariable>;
+
 struct RExecContext {
     CInstance* self;
     CInstance* other;
-    CVariableList* locals;
+    RVariable* locals;  // the run's local slots, null when the code has none
     const CCode* code;
+    // Locals reached through a target computed at run time that no slot holds,
+    // made on demand.
+    CVariableList* others = nullptr;
 };
 
-// Locals lists are recycled: a script call that writes locals costs no allocation
-// once the pool is warm.
-std::vector<std::unique_ptr<CVariableList>>& LocalsPool() {
-    static std::vector<std::unique_ptr<CVariableList>> pool;
+// Slots are recycled: a script call with locals costs no allocation once the pool
+// is warm.
+std::vector<std::unique_ptr<RLocalSlots>>& SlotsPool() {
+    static std::vector<std::unique_ptr<RLocalSlots>> pool;
     return pool;
 }
 
-CVariableList* AcquireLocals() {
-    auto& pool = LocalsPool();
-    if (pool.empty()) return new CVariableList();
-    CVariableList* l = pool.back().release();
-    pool.pop_back();
-    return l;
+RLocalSlots* AcquireLocals(size_t count) {
+    auto& pool = SlotsPool();
+    RLocalSlots* slots = pool.empty() ? new RLocalSlots() : pool.back().release();
+    if (!pool.empty()) pool.pop_back();
+    for (size_t i = slots->size(); i < count; ++i) slots->emplace_back().ind = kUnsetLocal;
+    return slots;
 }
 
-[[gnu::noinline]] void ReleaseLocals(CVariableList* l) {
-    l->Clear();
-    LocalsPool().emplace_back(l);
+[[gnu::noinline]] void ReleaseLocals(RLocalSlots* slots, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        RVariable& v = (*slots)[i];
+        v.ind = kUnsetLocal;
+        v.simplevalue.Reset();
+        v.value.clear();
+    }
+    SlotsPool().emplace_back(slots);
 }
 
 // Out of line and cold: the walk's routines stay small for their common paths.
@@ -185,9 +198,32 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
     return const_cast<RValue*>(inst->i_vars.FindValue(n.ind, arr, n.hint));
 }
 
-// A local, inline everywhere: FastVarOf, with its switch, may stay out of line.
-[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t id, int32_t& hint) {
-    return c.locals ? const_cast<RValue*>(c.locals->Lookup(id, 0, hint)) : nullptr;
+// Local `id` in its slot once set, else null.
+[[gnu::always_inline]] inline RVariable* LocalIn(RExecContext& c, int32_t id, int32_t slot) {
+    RVariable* v = &c.locals[slot];
+    return v->ind == id ? v : nullptr;
+}
+
+// A local's value, inline everywhere: FastVarOf, with its switch, may stay out of line.
+[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t id, int32_t slot) {
+    RVariable* v = LocalIn(c, id, slot);
+    return v ? &v->simplevalue : nullptr;
+}
+
+// Local `id`'s slot, made set for a write.
+[[gnu::always_inline]] inline RVariable& LocalToWrite(RExecContext& c, int32_t id, int32_t slot) {
+    RVariable& v = c.locals[slot];
+    v.ind = id;
+    return v;
+}
+
+// The slot of local `id` reached through a computed target, or null when the
+// code has none for it.
+RVariable* LocalById(RExecContext& c, int32_t id) {
+    const std::vector<int32_t>& ids = c.code->i_localIds;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == id) return &c.locals[i];
+    return nullptr;
 }
 
 // The common plain reads, inline: a kind-8 variable of the locals, the global
@@ -196,8 +232,6 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 // reports failures).
 inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
     switch (target) {
-        case TARGET_LOCAL:
-            return LocalVar(c, id, hint);
         case TARGET_IMPLICIT:
             if (argslot >= 0) return &g_ArgumentSlots[argslot];
             if (id < USER_VARIABLE_BASE) return nullptr;
@@ -218,7 +252,7 @@ inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t ar
 
 [[gnu::always_inline]] inline RValue* FastVar(RExecContext& c, const RToken& n) {
     if (n.kind != NODE_VAR_CONST) return nullptr;
-    if (n.ind2 == TARGET_LOCAL) return LocalVar(c, n.ind, n.hint);
+    if (n.ind2 == TARGET_LOCAL) return LocalVar(c, n.ind, n.local);
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
 
@@ -230,13 +264,14 @@ inline RValue* FastVarToWrite(RExecContext& c, const RToken& n) {
 
 // An element of a user variable array with a constant target, read straight from
 // its list; null means "take the general path".
-inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, const RIndex& ix,
-                                   int32_t& hint) {
+inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, int32_t local,
+                                   const RIndex& ix, int32_t& hint) {
     const CVariableList* list;
     switch (target) {
-        case TARGET_LOCAL:
-            list = c.locals;
-            break;
+        case TARGET_LOCAL: {
+            const RVariable* v = LocalIn(c, id, local);
+            return v ? v->Element(ix.row, ix.col) : nullptr;
+        }
         case TARGET_IMPLICIT:
             if (id < USER_VARIABLE_BASE) return nullptr;
             list = IsDeclaredGlobal(id) ? &GlobalVars() : &c.self->i_vars;
@@ -255,13 +290,10 @@ inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, 
     return list ? list->Element(id, ix.row, ix.col, hint) : nullptr;
 }
 
-// The list a user variable with a constant target is stored in, for a write
-// (the locals are created on demand); null means "take the general path".
+// The list a user variable with a constant target other than a local is stored
+// in, for a write; null means "take the general path".
 inline CVariableList* ListToWrite(RExecContext& c, int32_t id, int32_t target) {
     switch (target) {
-        case TARGET_LOCAL:
-            if (!c.locals) c.locals = AcquireLocals();
-            return c.locals;
         case TARGET_IMPLICIT:
             if (id < USER_VARIABLE_BASE) return nullptr;
             return IsDeclaredGlobal(id) ? &GlobalVars() : &c.self->i_vars;
@@ -313,7 +345,7 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
     }
     if (n.xop == XOP_NUM_VAR) {
         if (n.ind2 == TARGET_LOCAL)  // the common cases first, as FastVarOf reads them
-            return NumRead(LocalVar(c, n.ind, n.hint), out);
+            return NumRead(LocalVar(c, n.ind, n.local), out);
         if (n.argslot >= 0) return NumRead(&g_ArgumentSlots[n.argslot], out);
         return NumRead(FastVar(c, n), out);
     }
@@ -364,11 +396,17 @@ int32_t CompoundOperator(int32_t assign);
 // Stores real `r` into element `at` of user array `id` of `target`, created on
 // demand as the general path would. False, with nothing changed, where the
 // general path must run.
-[[gnu::always_inline]] inline bool StoreElement(RExecContext& c, int32_t id, int32_t target, const RIndex& at,
-                                                int32_t& hint, double r, RValue& result) {
-    CVariableList* list = ListToWrite(c, id, target);
-    if (!list) return false;
-    list->ElementSlot(id, at.row, at.col, hint)->SetReal(r);
+[[gnu::always_inline]] inline bool StoreElement(RExecContext& c, int32_t id, int32_t target, int32_t local,
+                                                const RIndex& at, int32_t& hint, double r, RValue& result) {
+    RValue* slot;
+    if (target == TARGET_LOCAL) {
+        slot = LocalToWrite(c, id, local).ElementSlot(at.row, at.col);
+    } else {
+        CVariableList* list = ListToWrite(c, id, target);
+        if (!list) return false;
+        slot = list->ElementSlot(id, at.row, at.col, hint);
+    }
+    slot->SetReal(r);
     result.SetReal(r);
     return true;
 }
@@ -425,7 +463,7 @@ constant:
     *sp++ = p->k;
     NEXT_STEP;
 local:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
+    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
     ++sp;
     NEXT_STEP;
 var:
@@ -439,7 +477,7 @@ argument:
 element : {
     RIndex ix;
     sp -= p->slot;
-    if (!NumIndex(sp, p->slot, ix) || !NumRead(FastElementOf(c, p->a, p->target, ix, p->hint), *sp))
+    if (!NumIndex(sp, p->slot, ix) || !NumRead(FastElementOf(c, p->a, p->target, p->local, ix, p->hint), *sp))
         GIVE_UP;
     ++sp;
     NEXT_STEP;
@@ -483,21 +521,21 @@ binary_k:
     if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) GIVE_UP;
     NEXT_STEP;
 add_l:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
+    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
     sp[-1] += sp[0];
     NEXT_STEP;
 sub_l:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
+    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
     sp[-1] -= sp[0];
     NEXT_STEP;
 mul_l:
-    if (!NumRead(LocalVar(c, p->a, p->hint), *sp)) GIVE_UP;
+    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
     sp[-1] *= sp[0];
     NEXT_STEP;
 store_var : {
     RValue* cur;
     if (p->target == TARGET_LOCAL) {
-        cur = LocalVar(c, p->a, p->hint);
+        cur = LocalVar(c, p->a, p->local);
     } else {
         if (p->slot >= 0) MarkArgumentSlotsWritten();
         cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
@@ -510,7 +548,8 @@ store_element : {
     RIndex at;
     double r = *--sp;
     sp -= p->slot;
-    if (!NumIndex(sp, p->slot, at) || !StoreElement(c, p->a, p->target, at, p->hint, r, p->scratch ? *scratch : *result))
+    if (!NumIndex(sp, p->slot, at) || !StoreElement(c, p->a, p->target, p->local, at, p->hint, r,
+                                                         p->scratch ? *scratch : *result))
         GIVE_UP;
     NEXT_STEP;
 }
@@ -564,7 +603,7 @@ gave_up:
     int count = n.itemnumb() - 1;
     for (int i = 0; i < count; ++i)
         if (!NumOperand(c, n.items[i + 1], ix[i])) return false;
-    return NumIndex(ix, count, at) && NumRead(FastElementOf(c, n.ind, n.ind2, at, n.hint), out);
+    return NumIndex(ix, count, at) && NumRead(FastElementOf(c, n.ind, n.ind2, n.local, at, n.hint), out);
 }
 
 bool EvalNum(RExecContext& c, const RToken& n, double& out) {
@@ -610,12 +649,30 @@ bool EvalNum(RExecContext& c, const RToken& n, double& out) {
     return EvalNum(c, n, out);
 }
 
+// Element `arr` of the local `n` refers to (through its slot, or a computed
+// target), or null.
+const RValue* LocalFind(RExecContext& c, const RToken& n, int32_t arr) {
+    if (const RVariable* v = n.local >= 0 ? &c.locals[n.local] : LocalById(c, n.ind))
+        return v->ind == n.ind ? v->Find(arr) : nullptr;
+    return c.others ? c.others->FindValue(n.ind, arr, n.hint) : nullptr;
+}
+
+// The same element for a write, made on demand.
+RValue* LocalSlot(RExecContext& c, const RToken& n, int32_t arr) {
+    if (RVariable* v = n.local >= 0 ? &c.locals[n.local] : LocalById(c, n.ind)) {
+        v->ind = n.ind;
+        return v->Slot(arr);
+    }
+    if (!c.others) c.others = new CVariableList();
+    return c.others->Slot(n.ind, arr, n.hint);
+}
+
 // Pointer to the value read (a list slot or `scratch`), or null when the read
 // failed; a failure is not yet reported.
 RValue* ReadRaw(RExecContext& c, const RToken& n, const RRef& ref, RValue& scratch) {
     switch (ref.target) {
         case TARGET_LOCAL:
-            return c.locals ? const_cast<RValue*>(c.locals->FindValue(n.ind, ref.arr, n.hint)) : nullptr;
+            return const_cast<RValue*>(LocalFind(c, n, ref.arr));
         case TARGET_IMPLICIT:
             if (!IsDeclaredGlobal(n.ind)) return InstanceValue(c.self, n, ref.arr, scratch);
             [[fallthrough]];
@@ -654,8 +711,7 @@ bool SetInstanceValue(CInstance* inst, const RToken& n, int32_t arr, const RValu
 bool Write(RExecContext& c, const RToken& n, const RRef& ref, const RValue& v) {
     switch (ref.target) {
         case TARGET_LOCAL:
-            if (!c.locals) c.locals = AcquireLocals();
-            *c.locals->Slot(n.ind, ref.arr, n.hint) = v;
+            *LocalSlot(c, n, ref.arr) = v;
             return true;
         case TARGET_IMPLICIT:
             if (!IsDeclaredGlobal(n.ind)) return SetInstanceValue(c.self, n, ref.arr, v);
@@ -1198,6 +1254,9 @@ int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& res
     RExecContext c{self, other, nullptr, code};
     const RToken& root = code->i_token;
     if (OutOfSteps(c, root.position)) return EXEC_FAILED;
+    size_t locals = code->i_localIds.size();
+    RLocalSlots* slots = locals ? AcquireLocals(locals) : nullptr;
+    if (slots) c.locals = slots->data();
     int rc;
     if (root.kind == NODE_BLOCK)  // a program's statements (an expression is never a block)
         rc = Block(c, root, result);
@@ -1207,7 +1266,8 @@ int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& res
         rc = EXEC_OK;
     else
         rc = Fail(c, root.position, "This is not a program.");
-    if (c.locals) ReleaseLocals(c.locals);
+    if (slots) ReleaseLocals(slots, locals);
+    delete c.others;
     return rc;
 }
 }  // namespace

@@ -148,6 +148,7 @@ struct RNumOp {
     mutable int32_t hint = -1;
     int32_t assign = 0;    // the assignment operator of a store step
     int32_t jump = -1;     // a jump's target, a statement's break target (a step's index)
+    int32_t local = -1;    // slot of a local variable (RToken::local)
     bool scratch = false;  // the statement's value is dropped, not the run's result
     double k = 0.0;        // constant
     const RToken* node = nullptr;  // the statement or condition a step ends
@@ -165,6 +166,7 @@ struct RToken {
     mutable int32_t hint = -1;
     int32_t height = 1;    // levels of the subtree (bounds recursion over it)
     int32_t argslot = -1;  // argument0..15 read or written directly: the slot number
+    int32_t local = -1;    // a local variable's slot (CCode::i_localIds)
     // The executor's specialised operation for this node (set by the tree pass;
     // 0 = none, the node is walked by its kind).
     int32_t xop = 0;
@@ -193,6 +195,9 @@ class CCode {
     RValue i_value;
     int32_t i_Args = 0;
     bool i_ArgArray = false;
+    // Ids of the local variables (`var`, `local.`) by slot: each has a slot of its
+    // own while the code runs.
+    std::vector<int32_t> i_localIds;
     std::vector<RNumOp> i_numeric;  // flat programs of the tree's nodes (RToken::xarg)
 };
 

@@ -5,6 +5,7 @@
 // - prefix and binary operators over constants are folded with the run-time
 //   operator routines, so a type error or division by 0 fails the compile;
 // - every node gets the executor's specialised operation (RToken::xop).
+#include <unordered_map>
 #include <unordered_set>
 
 #include "script/Code_Error.h"
@@ -194,6 +195,7 @@ class CTreePass {
         RNumOp store = Step(element ? NOP_STORE_ELEMENT : NOP_STORE_VAR, &n);
         store.a = var.ind;
         store.target = var.ind2;
+        store.local = var.local;
         store.assign = n.ind;
         store.scratch = scratch;
         if (element) {
@@ -230,6 +232,7 @@ class CTreePass {
                 op.a = n.ind;
                 op.target = n.ind2;
                 op.slot = n.argslot;
+                op.local = n.local;
                 break;
             case XOP_NUM_ELEMENT:
                 for (int i = 1; i < n.itemnumb(); ++i) Emit(n.items[i], depth, maxDepth, prog);
@@ -237,6 +240,7 @@ class CTreePass {
                 op.op = NOP_ELEMENT;
                 op.a = n.ind;
                 op.target = n.ind2;
+                op.local = n.local;
                 op.slot = n.itemnumb() - 1;
                 break;
             case XOP_NUM_BINARY: {
@@ -249,6 +253,7 @@ class CTreePass {
                     (n.ind == SYM_PLUS || n.ind == SYM_MINUS || n.ind == SYM_STAR)) {
                     op.op = n.ind == SYM_PLUS ? NOP_ADD_L : n.ind == SYM_MINUS ? NOP_SUB_L : NOP_MUL_L;
                     op.a = right.ind;
+                    op.local = right.local;
                     if (++depth > maxDepth) maxDepth = depth;  // the local is read above the top
                     depth -= 2;
                     break;
@@ -298,7 +303,7 @@ class CTreePass {
     bool Node(RToken& n) {
         switch (n.kind) {
             case NODE_VAR:
-                for (const RToken& c : n.items) m_locals.insert(c.ind);
+                for (const RToken& c : n.items) m_declared.insert(c.ind);
                 return true;
             case NODE_VARIABLE:
                 return Variable(n);
@@ -373,8 +378,9 @@ class CTreePass {
     bool Variable(RToken& n) {
         RToken& target = n.items[0];
         if (target.kind != NODE_CONSTANT) return true;
-        if (target.value.IsReal() && target.value.val == double(TARGET_IMPLICIT) && m_locals.count(n.ind))
+        if (target.value.IsReal() && target.value.val == double(TARGET_IMPLICIT) && m_declared.count(n.ind))
             target.value.val = double(TARGET_LOCAL);
+        if (target.value.IsReal() && target.value.val == double(TARGET_LOCAL)) n.local = LocalSlot(n.ind);
         if (n.itemnumb() != 1) return true;
         if (target.value.IsString()) {
             CodeError(&m_code, target.position, "Left hand side must be a real value.");
@@ -389,6 +395,13 @@ class CTreePass {
         return true;
     }
 
+    // The slot of local `id` (numbered in order of first use).
+    int32_t LocalSlot(int32_t id) {
+        auto [at, added] = m_slots.emplace(id, static_cast<int32_t>(m_code.i_localIds.size()));
+        if (added) m_code.i_localIds.push_back(id);
+        return at->second;
+    }
+
     static void Fold(RToken& n, RValue value) {
         RValue v = std::move(value);
         int32_t pos = n.position;
@@ -399,12 +412,14 @@ class CTreePass {
     }
 
     CCode& m_code;
-    std::unordered_set<int32_t> m_locals;
+    std::unordered_set<int32_t> m_declared;      // ids declared `var` so far
+    std::unordered_map<int32_t, int32_t> m_slots;  // local id -> slot
 };
 }  // namespace
 
 bool TreePass(CCode& code, RToken& root) {
     ClearCodeError();
+    code.i_localIds.clear();
     CTreePass pass(code);
     if (!pass.Visit(root)) return false;
     code.i_numeric.clear();
