@@ -423,13 +423,12 @@ int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bo
 // when the walk failed or the program is a numeric subtree's.
 [[gnu::noinline, gnu::cold]] const RNumOp* TakeOver(RExecContext& c, const RNumOp* p, RValue* result,
                                                      RValue* scratch, int& rc) {
-    while (p->op != NOP_STORE_VAR && p->op != NOP_STORE_ELEMENT && p->op != NOP_JUMP_FALSE && p->op != NOP_END)
-        ++p;
+    while (!IsStore(p->op) && !IsTest(p->op) && p->op != NOP_END) ++p;
     if (p->op == NOP_END) {
         rc = kGaveUp;
         return nullptr;
     }
-    if (p->op == NOP_JUMP_FALSE) {
+    if (IsTest(p->op)) {
         bool truth;
         if ((rc = ConditionGeneral(c, *p->node, kConditionErrors[p->a], truth))) return nullptr;
         return truth ? p + 1 : c.code->i_numeric.data() + p->jump;
@@ -447,8 +446,9 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
     static const void* const kSteps[] = {
         &&end,       &&constant,  &&local,    &&var,    &&argument, &&element,    &&add,           &&sub,
         &&mul,       &&binary,    &&prefix,   &&add_k,  &&sub_k,    &&mul_k,      &&slash_k,       &&mod_k,
-        &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_element, &&done,      &&pass,
-        &&jump,      &&jump_false, &&cond,    &&stmt,
+        &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_local, &&store_local_k,
+        &&store_element, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
+        &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&cond, &&stmt,
     };
     static_assert(NOP_STMT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
 #define DISPATCH goto* kSteps[p->op]
@@ -533,17 +533,19 @@ mul_l:
     sp[-1] *= sp[0];
     NEXT_STEP;
 store_var : {
-    RValue* cur;
-    if (p->target == TARGET_LOCAL) {
-        cur = LocalVar(c, p->a, p->local);
-    } else {
-        if (p->slot >= 0) MarkArgumentSlotsWritten();
-        cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
-    }
+    if (p->slot >= 0) MarkArgumentSlotsWritten();
+    RValue* cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
     if (!StoreNumber(cur, p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
     sp = stack;
     NEXT_STEP;
 }
+store_local:
+    if (!StoreNumber(LocalVar(c, p->a, p->local), p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
+    sp = stack;
+    NEXT_STEP;
+store_local_k:
+    if (!StoreNumber(LocalVar(c, p->a, p->local), p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
+    NEXT_STEP;
 store_element : {
     RIndex at;
     double r = *--sp;
@@ -568,6 +570,23 @@ jump_false:
     if (*--sp >= 0.5) NEXT_STEP;
     p = c.code->i_numeric.data() + p->jump;
     DISPATCH;
+#define UNLESS_K(comparison)                                                   \
+    if (operators::CompareResult(comparison, *--sp - p->k)) NEXT_STEP; \
+    p = c.code->i_numeric.data() + p->jump;                                    \
+    DISPATCH;
+unless_less_k:
+    UNLESS_K(SYM_LESS)
+unless_less_equal_k:
+    UNLESS_K(SYM_LESS_EQUAL)
+unless_greater_k:
+    UNLESS_K(SYM_GREATER)
+unless_greater_equal_k:
+    UNLESS_K(SYM_GREATER_EQUAL)
+unless_equal_k:
+    UNLESS_K(SYM_EQUAL)
+unless_not_equal_k:
+    UNLESS_K(SYM_NOT_EQUAL)
+#undef UNLESS_K
 cond : {
     bool truth;
     if ((rc = ConditionGeneral(c, *p->node, kConditionErrors[p->a], truth))) return rc;

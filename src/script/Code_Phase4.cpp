@@ -165,6 +165,11 @@ class CTreePass {
             Emit(n, depth, maxDepth);
             if (maxDepth <= kNumericStack) {
                 RNumOp test = Step(NOP_JUMP_FALSE, &n);
+                RNumOp& last = m_code.i_numeric.back();
+                if (last.op == NOP_BINARY_K && (test.op = ComparisonTest(last.a)) != NOP_JUMP_FALSE) {
+                    test.k = last.k;  // the comparison with a constant is the test itself
+                    m_code.i_numeric.pop_back();
+                }
                 test.a = error;
                 return Put(test);
             }
@@ -173,6 +178,28 @@ class CTreePass {
         RNumOp walk = Step(NOP_COND, &n);
         walk.a = error;
         return Put(walk);
+    }
+
+    // The test that ends a condition comparing with a constant by `op`, or
+    // NOP_JUMP_FALSE when `op` is no comparison.
+    static int32_t ComparisonTest(int32_t op) {
+        switch (op) {
+            case SYM_LESS:
+                return NOP_UNLESS_LESS_K;
+            case SYM_LESS_EQUAL:
+                return NOP_UNLESS_LESS_EQUAL_K;
+            case SYM_GREATER:
+                return NOP_UNLESS_GREATER_K;
+            case SYM_GREATER_EQUAL:
+                return NOP_UNLESS_GREATER_EQUAL_K;
+            case SYM_EQUAL:
+            case SYM_ASSIGN:  // = inside an expression compares
+                return NOP_UNLESS_EQUAL_K;
+            case SYM_NOT_EQUAL:
+                return NOP_UNLESS_NOT_EQUAL_K;
+            default:
+                return NOP_JUMP_FALSE;
+        }
     }
 
     // An assignment's own program: its steps, then done. A variable set from a
@@ -203,8 +230,14 @@ class CTreePass {
             store.slot = var.itemnumb() - 1;
         } else {
             store.slot = var.argslot;
+            if (var.ind2 == TARGET_LOCAL) store.op = NOP_STORE_LOCAL;
         }
-        Emit(n.items[1], depth, maxDepth);
+        if (store.op == NOP_STORE_LOCAL && n.items[1].xop == XOP_NUM_CONST) {
+            store.op = NOP_STORE_LOCAL_K;  // the value rides in the store
+            store.k = n.items[1].value.val;
+        } else {
+            Emit(n.items[1], depth, maxDepth);
+        }
         if (maxDepth > kNumericStack) {
             m_code.i_numeric.resize(start);
             return false;

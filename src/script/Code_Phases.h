@@ -71,14 +71,25 @@ enum : int32_t {
     // for an element `slot` indices before it) and stores it with operator
     // `assign` into variable a of target (argument slot `slot` for a variable).
     NOP_STORE_VAR,
+    NOP_STORE_LOCAL,    // into local variable a
+    NOP_STORE_LOCAL_K,  // the constant k into local variable a (nothing is popped)
     NOP_STORE_ELEMENT,
     // Statement and loop programs (see below).
-    NOP_DONE,        // the program has run
-    NOP_PASS,        // a loop pass begins (the step budget)
-    NOP_JUMP,        // go on at step `jump`
-    NOP_JUMP_FALSE,  // pops a condition's value: false goes on at step `jump`
-    NOP_COND,        // condition `node` walked: false goes on at step `jump`
-    NOP_STMT,        // statement `node` walked (break: step `jump`, continue: step `a`)
+    NOP_DONE,  // the program has run
+    NOP_PASS,  // a loop pass begins (the step budget)
+    NOP_JUMP,  // go on at step `jump`
+    // The tests that end a condition's program: each pops the condition's value
+    // (or the left operand of its comparison with the constant k), and a false
+    // one goes on at step `jump`.
+    NOP_JUMP_FALSE,
+    NOP_UNLESS_LESS_K,
+    NOP_UNLESS_LESS_EQUAL_K,
+    NOP_UNLESS_GREATER_K,
+    NOP_UNLESS_GREATER_EQUAL_K,
+    NOP_UNLESS_EQUAL_K,
+    NOP_UNLESS_NOT_EQUAL_K,
+    NOP_COND,  // condition `node` walked: false goes on at step `jump`
+    NOP_STMT,  // statement `node` walked (break: step `jump`, continue: step `a`)
 };
 // An assignment of a numeric subtree (XOP_ASSIGN_NUM, XOP_ASSIGN_ELEMENT) gets
 // one program of its own: the element's indices, the value, the store, done.
@@ -88,12 +99,18 @@ enum : int32_t {
 // A while, do or for loop that is not inside another one's program gets a
 // program for the whole loop: its conditions, assignments, blocks, ifs, breaks,
 // continues and inner loops become steps and jumps, every other statement one
-// NOP_STMT step. A condition's program ends in NOP_JUMP_FALSE, which holds the
+// NOP_STMT step. A condition's program ends in a test, which holds the
 // condition's node and the index of its error text (kConditionErrors) in `a`; a
 // condition that gives up is walked. So a program always gives up on a
 // statement or condition that has had no effect yet, and the general walk takes
 // over exactly there. A break or continue with no loop of the program to go to
 // ends the run with its completion code, as the walk would.
+inline bool IsStore(int32_t op) {
+    return op >= NOP_STORE_VAR && op <= NOP_STORE_ELEMENT;
+}
+inline bool IsTest(int32_t op) {
+    return op >= NOP_JUMP_FALSE && op <= NOP_UNLESS_NOT_EQUAL_K;
+}
 inline constexpr const char* kConditionErrors[] = {"Expression expected", "Boolean expression expected"};
 // Stack depth of a numeric program; deeper subtrees keep the recursive walk.
 constexpr int kNumericStack = 32;
