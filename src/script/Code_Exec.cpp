@@ -128,7 +128,6 @@ RLocalSlots* AcquireLocals(size_t count) {
 int Eval(RExecContext& c, const RToken& n, RValue& slot);
 int ExecNode(RExecContext& c, const RToken& n, RValue& result);
 inline int Exec(RExecContext& c, const RToken& n, RValue& result);
-inline int ExecBody(RExecContext& c, const RToken& n, RValue& result);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Variable references: resolve, read, write
@@ -208,6 +207,13 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 [[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t id, int32_t slot) {
     RVariable* v = LocalIn(c, id, slot);
     return v ? &v->simplevalue : nullptr;
+}
+
+// Local variable a of step `p` in the run's slots `locals` once set, else null
+// (the run keeps `locals` in a register).
+[[gnu::always_inline]] inline RValue* StepLocal(RVariable* locals, const RNumOp* p) {
+    RVariable* v = locals + p->local;
+    return v->ind == p->a ? &v->simplevalue : nullptr;
 }
 
 // Local `id`'s slot, made set for a write.
@@ -456,6 +462,7 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
 #define GIVE_UP goto gave_up
     double stack[kNumericStack];
     double* sp = stack;  // the next free entry
+    RVariable* const locals = c.locals;
     const char* error;
     int rc;
     DISPATCH;
@@ -463,7 +470,7 @@ constant:
     *sp++ = p->k;
     NEXT_STEP;
 local:
-    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
+    if (!NumRead(StepLocal(locals, p), *sp)) GIVE_UP;
     ++sp;
     NEXT_STEP;
 var:
@@ -521,15 +528,15 @@ binary_k:
     if (!EvaluateRealBinary(p->a, sp[-1], p->k, sp[-1], error)) GIVE_UP;
     NEXT_STEP;
 add_l:
-    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
+    if (!NumRead(StepLocal(locals, p), *sp)) GIVE_UP;
     sp[-1] += sp[0];
     NEXT_STEP;
 sub_l:
-    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
+    if (!NumRead(StepLocal(locals, p), *sp)) GIVE_UP;
     sp[-1] -= sp[0];
     NEXT_STEP;
 mul_l:
-    if (!NumRead(LocalVar(c, p->a, p->local), *sp)) GIVE_UP;
+    if (!NumRead(StepLocal(locals, p), *sp)) GIVE_UP;
     sp[-1] *= sp[0];
     NEXT_STEP;
 store_var : {
@@ -540,11 +547,11 @@ store_var : {
     NEXT_STEP;
 }
 store_local:
-    if (!StoreNumber(LocalVar(c, p->a, p->local), p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
+    if (!StoreNumber(StepLocal(locals, p), p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
     sp = stack;
     NEXT_STEP;
 store_local_k:
-    if (!StoreNumber(LocalVar(c, p->a, p->local), p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
+    if (!StoreNumber(StepLocal(locals, p), p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
     NEXT_STEP;
 store_element : {
     RIndex at;
@@ -1060,12 +1067,20 @@ int WriteAssigned(RExecContext& c, const RToken& n, const RRef& ref, const RValu
 }
 
 // Runs the body of a `with` for one instance.
-int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* self, CInstance* other) {
+// Runs the body of a with or repeat `n` through its program (see Code_Phases.h).
+inline int RunBody(RExecContext& c, const RToken& n, RValue& result, RValue& scratch) {
+    double out;
+    return RunSteps(c, c.code->i_numeric.data() + n.xarg, out, &result, &scratch);
+}
+
+// Runs the body of with `n` for one instance.
+int WithBody(RExecContext& c, const RToken& n, RValue& result, RValue& scratch, CInstance* self,
+             CInstance* other) {
     CInstance* s = c.self;
     CInstance* o = c.other;
     c.self = self;
     c.other = other;
-    int rc = ExecBody(c, body, result);
+    int rc = RunBody(c, n, result, scratch);
     c.self = s;
     c.other = o;
     return rc;
@@ -1077,7 +1092,6 @@ int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* sel
     if (rc) return rc;
     if (!v.IsReal()) return Fail(c, n.items[0].position, "Object id expected");
     int64_t t = RoundInt64(v.val);
-    const RToken& body = n.items[1];
     CInstance* self = c.self;
     if (t == TARGET_LOCAL) return Fail(c, n.items[0].position, "Cannot use local in with statement.");
     if (t == TARGET_GLOBAL) return Fail(c, n.items[0].position, "Cannot use global in with statement.");
@@ -1089,20 +1103,20 @@ int WithBody(RExecContext& c, const RToken& body, RValue& result, CInstance* sel
         for (int i = 0; i < count; ++i) {
             CInstance* inst = all ? Instances::At(i) : Instances::ObjInstanceRecursive(obj, i);
             if (!inst || inst->i_marked) continue;
-            rc = WithBody(c, body, result, inst, self);
+            rc = WithBody(c, n, result, v, inst, self);
             if (rc == EXEC_OK || rc == EXEC_CONTINUE) continue;
             return rc == EXEC_BREAK ? EXEC_OK : rc;
         }
         return EXEC_OK;
     }
     if (t == TARGET_OTHER) {
-        rc = WithBody(c, body, result, c.other, self);
+        rc = WithBody(c, n, result, v, c.other, self);
     } else if (t >= TARGET_LOCAL && t <= TARGET_SELF) {
-        rc = WithBody(c, body, result, self, self);
+        rc = WithBody(c, n, result, v, self, self);
     } else if (t >= 100000 && t <= INT32_MAX) {
         CInstance* inst = Instances::Find(static_cast<int32_t>(t));
         if (!inst || inst->i_marked) return EXEC_OK;
-        rc = WithBody(c, body, result, inst, self);
+        rc = WithBody(c, n, result, v, inst, self);
     } else {
         return EXEC_OK;  // below -7: an object index that matches nothing
     }
@@ -1157,16 +1171,6 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     return ExecNode(c, n, result);
 }
 
-// A loop's body: a block's statements run here, saving a walk level per pass.
-inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
-    if (n.kind != NODE_BLOCK) return Exec(c, n, result);
-    for (const RToken& s : n.items) {
-        int rc = Exec(c, s, result);
-        if (rc) return rc;
-    }
-    return EXEC_OK;
-}
-
 // A while, do or for loop: the outermost one of its statement runs as its
 // program (see Code_Phases.h), which holds the loops inside it.
 [[gnu::noinline]] int RunLoop(RExecContext& c, const RToken& n, RValue& result) {
@@ -1181,9 +1185,10 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     const RValue* v = EvalRef(c, n.items[0], scratch, rc);
     if (!v) return rc;
     if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
+    RValue dropped;
     for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
         if (OutOfSteps(c, n.position)) return EXEC_FAILED;
-        rc = ExecBody(c, n.items[1], result);
+        rc = RunBody(c, n, result, dropped);
         if (rc == EXEC_BREAK) return EXEC_OK;
         if (rc && rc != EXEC_CONTINUE) return rc;
     }

@@ -27,16 +27,21 @@ class CTreePass {
     }
 
     // Gives every outermost numeric subtree above a leaf its numeric program,
-    // numeric assignments theirs, and every outermost loop its loop program (the
-    // subtrees keep their own for the general walk).
+    // numeric assignments theirs, every outermost loop its loop program, and
+    // every with and repeat a program for its body (the subtrees keep their own
+    // for the general walk).
     void Programs(RToken& n) {
         if (!IsNumeric(n)) {
             if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) StoreProgram(n);
             if ((n.kind == NODE_WHILE || n.kind == NODE_DO || n.kind == NODE_FOR) && n.xarg != kInlined) {
-                size_t start = m_code.i_numeric.size();
+                n.xarg = Here();
                 Loop(n, nullptr);
                 Put(Step(NOP_DONE));
-                n.xarg = static_cast<int32_t>(start);
+            }
+            if (n.kind == NODE_WITH || n.kind == NODE_REPEAT) {  // the body's program
+                n.xarg = Here();
+                Statement(n.items[1], nullptr, false);
+                Put(Step(NOP_DONE));
             }
             for (RToken& c : n.items) Programs(c);
             return;

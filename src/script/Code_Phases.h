@@ -97,9 +97,9 @@ enum : int32_t {
 // statement to the general walk unchanged, and goes on after the store.
 //
 // A while, do or for loop that is not inside another one's program gets a
-// program for the whole loop: its conditions, assignments, blocks, ifs, breaks,
-// continues and inner loops become steps and jumps, every other statement one
-// NOP_STMT step. A condition's program ends in a test, which holds the
+// program for the whole loop, and a with or repeat one for its body: conditions,
+// assignments, blocks, ifs, breaks, continues and inner loops become steps and
+// jumps, every other statement one NOP_STMT step. A condition's program ends in a test, which holds the
 // condition's node and the index of its error text (kConditionErrors) in `a`; a
 // condition that gives up is walked. So a program always gives up on a
 // statement or condition that has had no effect yet, and the general walk takes
