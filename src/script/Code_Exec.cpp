@@ -453,7 +453,7 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
         &&end,       &&constant,  &&local,    &&var,    &&argument, &&element,    &&add,           &&sub,
         &&mul,       &&binary,    &&prefix,   &&add_k,  &&sub_k,    &&mul_k,      &&slash_k,       &&mod_k,
         &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_local, &&store_local_k,
-        &&store_element, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
+        &&store_builtin, &&store_element, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
         &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&cond, &&stmt,
     };
     static_assert(NOP_STMT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
@@ -550,6 +550,22 @@ store_local:
     if (!StoreNumber(StepLocal(locals, p), p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
     sp = stack;
     NEXT_STEP;
+store_builtin : {
+    // The general path's write, without its walk: a compound operator reads the
+    // current value first; anything but a plain real takes the general path.
+    CInstance* inst = p->target == TARGET_OTHER ? c.other : c.self;
+    double r = *--sp;
+    if (p->assign != SYM_ASSIGN) {
+        RValue cur;
+        if (!GetInstanceVar(inst, p->a, 0, cur) || !cur.IsPlainReal() ||
+            !EvaluateRealBinary(CompoundOperator(p->assign), cur.val, r, r, error))
+            GIVE_UP;
+    }
+    RValue& assigned = p->scratch ? *scratch : *result;
+    assigned.SetReal(r);
+    if (!SetInstanceVar(inst, p->a, 0, assigned)) GIVE_UP;
+    NEXT_STEP;
+}
 store_local_k:
     if (!StoreNumber(StepLocal(locals, p), p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
     NEXT_STEP;
@@ -1162,7 +1178,7 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     // built, through the statement's program (see Code_Phases.h) where it has one
     // (an element assignment too deep to flatten has none). A program that gives
     // up has written nothing, and the general path runs.
-    if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) {
+    if (IsNumericAssignment(n)) {
         double r;
         if (n.xarg >= 0) return RunSteps(c, c.code->i_numeric.data() + n.xarg, r, &result);
         if (n.xop == XOP_ASSIGN_NUM && (IsAddLeaf(n) ? AddLeaf(c, n, result) : AssignLeaf(c, n, result)))

@@ -32,7 +32,7 @@ class CTreePass {
     // for the general walk).
     void Programs(RToken& n) {
         if (!IsNumeric(n)) {
-            if (n.xop == XOP_ASSIGN_NUM || n.xop == XOP_ASSIGN_ELEMENT) StoreProgram(n);
+            if (IsNumericAssignment(n)) StoreProgram(n);
             if ((n.kind == NODE_WHILE || n.kind == NODE_DO || n.kind == NODE_FOR) && n.xarg != kInlined) {
                 n.xarg = Here();
                 Loop(n, nullptr);
@@ -146,7 +146,7 @@ class CTreePass {
                 (s.kind == NODE_BREAK ? exits->breaks : exits->continues).push_back(Put(Step(NOP_JUMP)));
                 return;
             default:
-                if ((s.xop == XOP_ASSIGN_NUM || s.xop == XOP_ASSIGN_ELEMENT) && Store(s, scratch)) return;
+                if (IsNumericAssignment(s) && Store(s, scratch)) return;
                 break;
         }
         RNumOp walk = Step(NOP_STMT, &s);
@@ -210,7 +210,7 @@ class CTreePass {
     // An assignment's own program: its steps, then done. A variable set from a
     // leaf runs as quickly without one.
     void StoreProgram(RToken& n) {
-        if (n.xop != XOP_ASSIGN_ELEMENT && n.items[1].xop <= XOP_NUM_VAR) return;
+        if (n.xop == XOP_ASSIGN_NUM && n.items[1].xop <= XOP_NUM_VAR) return;
         size_t start = m_code.i_numeric.size();
         if (!Store(n, false)) return;
         Put(Step(NOP_DONE));
@@ -224,7 +224,10 @@ class CTreePass {
         bool element = n.xop == XOP_ASSIGN_ELEMENT;
         size_t start = m_code.i_numeric.size();
         int depth = 0, maxDepth = 0;
-        RNumOp store = Step(element ? NOP_STORE_ELEMENT : NOP_STORE_VAR, &n);
+        RNumOp store = Step(element                        ? NOP_STORE_ELEMENT
+                            : n.xop == XOP_ASSIGN_BUILTIN ? NOP_STORE_BUILTIN
+                                                          : NOP_STORE_VAR,
+                            &n);
         store.a = var.ind;
         store.target = var.ind2;
         store.local = var.local;
@@ -390,11 +393,18 @@ class CTreePass {
             case NODE_ASSIGN:
                 if (!IsNumeric(n.items[1])) return;
                 if (n.items[0].xop == XOP_NUM_VAR) n.xop = XOP_ASSIGN_NUM;
+                if (IsBuiltinOfInstance(n.items[0])) n.xop = XOP_ASSIGN_BUILTIN;
                 if (n.items[0].xop == XOP_NUM_ELEMENT && n.ind == SYM_ASSIGN) n.xop = XOP_ASSIGN_ELEMENT;
                 return;
             default:
                 return;
         }
+    }
+
+    // A kind-8 built-in variable of self or other (not an argument slot).
+    static bool IsBuiltinOfInstance(const RToken& n) {
+        return n.kind == NODE_VAR_CONST && n.ind < BUILTIN_LIMIT && n.argslot < 0 &&
+               (n.ind2 == TARGET_IMPLICIT || n.ind2 == TARGET_SELF || n.ind2 == TARGET_OTHER);
     }
 
     // A kind-8 variable the executor reads straight from a list or an argument

@@ -32,6 +32,7 @@ enum : int32_t {
     XOP_CONST_TARGET,    // kind 7 with a constant real target (in ind2) and indices
     XOP_ASSIGN_NUM,      // assignment of a numeric subtree to an XOP_NUM_VAR variable
     XOP_ASSIGN_ELEMENT,  // plain assignment of a numeric subtree to an XOP_NUM_ELEMENT
+    XOP_ASSIGN_BUILTIN,  // assignment of a numeric subtree to a built-in variable of self or other
     XOP_NUM_CONST,       // plain real constant
     XOP_NUM_VAR,         // kind 8 variable of locals, self, other, global or an argument
     XOP_NUM_ELEMENT,     // kind 7 with a constant target and numeric indices
@@ -40,6 +41,10 @@ enum : int32_t {
 };
 inline bool IsNumeric(const RToken& n) {
     return n.xop >= XOP_NUM_CONST;
+}
+// An assignment that has a numeric program (see below).
+inline bool IsNumericAssignment(const RToken& n) {
+    return n.xop >= XOP_ASSIGN_NUM && n.xop <= XOP_ASSIGN_BUILTIN;
 }
 
 // Steps of a numeric program (RNumOp::op). A numeric subtree whose parent is not
@@ -73,6 +78,7 @@ enum : int32_t {
     NOP_STORE_VAR,
     NOP_STORE_LOCAL,    // into local variable a
     NOP_STORE_LOCAL_K,  // the constant k into local variable a (nothing is popped)
+    NOP_STORE_BUILTIN,  // into built-in variable a of self or other (target)
     NOP_STORE_ELEMENT,
     // Statement and loop programs (see below).
     NOP_DONE,  // the program has run
@@ -91,7 +97,7 @@ enum : int32_t {
     NOP_COND,  // condition `node` walked: false goes on at step `jump`
     NOP_STMT,  // statement `node` walked (break: step `jump`, continue: step `a`)
 };
-// An assignment of a numeric subtree (XOP_ASSIGN_NUM, XOP_ASSIGN_ELEMENT) gets
+// An assignment of a numeric subtree (IsNumericAssignment) gets
 // one program of its own: the element's indices, the value, the store, done.
 // Until the store nothing has been written, so a program that gives up hands the
 // statement to the general walk unchanged, and goes on after the store.
