@@ -1125,9 +1125,22 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
 
 // The statements run once per pass, each in a routine of its own, so that
 // ExecNode is only a dispatch (its cases are jumps, it saves no registers).
-[[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
-    int rc = EvalInto(c, n.items[0], result);
+// `return`'s value into the result, ending the run; a numeric program or a plain
+// real variable builds no value on the way.
+[[gnu::always_inline]] inline int ReturnValue(RExecContext& c, const RToken& n, RValue& result) {
+    const RToken& value = n.items[0];
+    double d;
+    if (value.xarg >= 0 ? RunNum(c, c.code->i_numeric.data() + value.xarg, d)
+                        : value.xop == XOP_NUM_VAR && NumOperand(c, value, d)) {
+        result.SetReal(d);
+        return EXEC_EXIT;
+    }
+    int rc = EvalInto(c, value, result);
     return rc ? rc : EXEC_EXIT;
+}
+
+[[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
+    return ReturnValue(c, n, result);
 }
 
 int If(RExecContext& c, const RToken& n, RValue& result);
@@ -1159,10 +1172,7 @@ inline int ExecStatement(RExecContext& c, const RToken& n, RValue& result) {
             if ((rc = IfBranch(c, *t, t))) return rc;
             if (!t) continue;
         }
-        if (t->kind == NODE_RETURN) {
-            rc = EvalInto(c, t->items[0], result);
-            return rc ? rc : EXEC_EXIT;
-        }
+        if (t->kind == NODE_RETURN) return ReturnValue(c, *t, result);
         if ((rc = ExecStatement(c, *t, result))) return rc;
     }
     return EXEC_OK;
