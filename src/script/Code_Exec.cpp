@@ -697,8 +697,8 @@ inline RFrame* AcquireFrame() {
 // Evaluates the call's arguments into `args` (the frame just acquired); a
 // failure releases the frame.
 [[gnu::always_inline]] inline int EvalArguments(RExecContext& c, const RToken& n, RValue* args, int argc) {
-    for (int i = 0; i < argc; ++i) {
-        int rc = EvalInto(c, n.items[i], args[i]);
+    for (const RToken& a : n.items) {
+        int rc = EvalInto(c, a, *args++);
         if (rc) [[unlikely]] {
             ReleaseArgumentFrameUsed(argc);
             return rc;
