@@ -760,6 +760,33 @@ inline RFrame* AcquireFrame() {
                                                                             : CallBuiltin(c, n, slot);
 }
 
+// A binary operator on the general path; a call as an operand (a script's
+// recursion) goes straight to the call.
+[[gnu::always_inline]] inline int Binary(RExecContext& c, const RToken& n, RValue& slot) {
+    const RToken& left = n.items[0];
+    int rc = left.kind == NODE_CALL ? CallFunction(c, left, slot) : Eval(c, left, slot);
+    if (rc) return rc;
+    const RToken& right = n.items[1];
+    const RValue* r = right.kind == NODE_CONSTANT ? &right.value : FastVar(c, right);
+    RValue scratch;
+    if (!r) {
+        if (right.kind == NODE_CALL) {
+            if ((rc = CallFunction(c, right, scratch))) return rc;
+            r = &scratch;
+        } else if (!(r = EvalRef(c, right, scratch, rc))) {
+            return rc;
+        }
+    }
+    if (slot.IsReal() && r->IsReal()) {
+        const char* error = nullptr;
+        double out;
+        if (!EvaluateRealBinary(n.ind, slot.val, r->val, out, error)) return Fail(c, n.position, error);
+        slot.val = out;
+        return EXEC_OK;
+    }
+    return EvaluateBinary(c.code, n.position, n.ind, *r, slot) ? EXEC_OK : EXEC_FAILED;
+}
+
 int Eval(RExecContext& c, const RToken& n, RValue& slot) {
     switch (n.kind) {
         case NODE_CONSTANT:
@@ -791,30 +818,7 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
                 slot.SetReal(d);
                 return EXEC_OK;
             }
-            // A call as an operand (a script's recursion) goes straight to the call.
-            const RToken& left = n.items[0];
-            int rc = left.kind == NODE_CALL ? CallFunction(c, left, slot) : Eval(c, left, slot);
-            if (rc) return rc;
-            const RToken& right = n.items[1];
-            const RValue* r = right.kind == NODE_CONSTANT ? &right.value : FastVar(c, right);
-            RValue scratch;
-            if (!r) {
-                if (right.kind == NODE_CALL) {
-                    if ((rc = CallFunction(c, right, scratch))) return rc;
-                    r = &scratch;
-                } else if (!(r = EvalRef(c, right, scratch, rc))) {
-                    return rc;
-                }
-            }
-            if (slot.IsReal() && r->IsReal()) {
-                const char* error = nullptr;
-                double out;
-                if (!EvaluateRealBinary(n.ind, slot.val, r->val, out, error))
-                    return Fail(c, n.position, error);
-                slot.val = out;
-                return EXEC_OK;
-            }
-            return EvaluateBinary(c.code, n.position, n.ind, *r, slot) ? EXEC_OK : EXEC_FAILED;
+            return Binary(c, n, slot);
         }
         case NODE_PREFIX: {
             double d;
@@ -1123,10 +1127,9 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
     return EXEC_OK;
 }
 
-// The statements run once per pass, each in a routine of its own, so that
-// ExecNode is only a dispatch (its cases are jumps, it saves no registers).
-// `return`'s value into the result, ending the run; a numeric program or a plain
-// real variable builds no value on the way.
+// `return`'s value into the result, ending the run: a numeric program or a plain
+// real variable builds no value on the way, and an operator over other operands
+// (a script's recursion, `f(n - 1) + f(n - 2)`) runs here without the dispatch.
 [[gnu::always_inline]] inline int ReturnValue(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& value = n.items[0];
     double d;
@@ -1135,10 +1138,13 @@ inline int ExecBody(RExecContext& c, const RToken& n, RValue& result) {
         result.SetReal(d);
         return EXEC_EXIT;
     }
-    int rc = EvalInto(c, value, result);
+    int rc = value.kind == NODE_BINARY && value.xop != XOP_NUM_BINARY ? Binary(c, value, result)
+                                                                      : EvalInto(c, value, result);
     return rc ? rc : EXEC_EXIT;
 }
 
+// The statements run once per pass, each in a routine of its own, so that
+// ExecNode is only a dispatch (its cases are jumps, it saves no registers).
 [[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
     return ReturnValue(c, n, result);
 }
