@@ -55,6 +55,20 @@ RNestingGuard::~RNestingGuard() {
     --g_depth;
 }
 
+namespace {
+// One nesting level for a script called from running code (so the outermost
+// level has set the stack base): RNestingGuard's test without its start-up case.
+// False, with nothing counted, past the limits; a true one is left with --g_depth.
+[[gnu::always_inline]] inline bool EnterCall() {
+    char marker;  // as in RNestingGuard
+    if (g_depth >= kMaxCallDepth || g_stackBase - reinterpret_cast<intptr_t>(&marker) >= kMaxStackBytes)
+        [[unlikely]]
+        return false;
+    ++g_depth;
+    return true;
+}
+}  // namespace
+
 void ArmStepLimit(int64_t steps) {
     g_stepsArmed = true;
     g_stepsLeft = steps;
@@ -126,6 +140,7 @@ RLocalSlots* AcquireLocals(size_t count) {
 }
 
 int Eval(RExecContext& c, const RToken& n, RValue& slot);
+inline int CallFunction(RExecContext& c, const RToken& n, RValue& slot);
 int ExecNode(RExecContext& c, const RToken& n, RValue& result);
 inline int Exec(RExecContext& c, const RToken& n, RValue& result);
 
@@ -259,6 +274,7 @@ inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t ar
 [[gnu::always_inline]] inline RValue* FastVar(RExecContext& c, const RToken& n) {
     if (n.kind != NODE_VAR_CONST) return nullptr;
     if (n.ind2 == TARGET_LOCAL) return LocalVar(c, n.ind, n.local);
+    if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];  // as FastVarOf finds it
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
 
@@ -811,12 +827,13 @@ const RValue* EvalRef(RExecContext& c, const RToken& n, RValue& scratch, int& rc
         slot.SetReal(d);
         return EXEC_OK;
     }
-    return Eval(c, n, slot);
+    return n.kind == NODE_CALL ? CallFunction(c, n, slot) : Eval(c, n, slot);
 }
 
 // Arguments are evaluated straight into an argument frame: no values are built
 // or destroyed per call, and a script runs on that frame as its slots.
-int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result);
+[[gnu::always_inline]] inline int RunProgram(CInstance* self, CInstance* other, const CCode* code,
+                                             RValue& result);
 
 // AcquireArgumentFrame, inline, giving the frame.
 inline RFrame* AcquireFrame() {
@@ -836,53 +853,67 @@ inline RFrame* AcquireFrame() {
     return EXEC_FAILED;
 }
 
+// A script call past the nesting limits, as ExecuteCode reports it.
+[[gnu::noinline, gnu::cold]] int NestingFailed(const CCode& code) {
+    CodeError(&code, 1, kNestingError);
+    return EXEC_FAILED;
+}
+
 // A call whose argument count does not fit script `index`'s code: a failure
 // when the check is on.
 [[gnu::noinline]] int ArgumentCountMismatch(const CCode& code, int32_t index, int argc) {
     return ScriptSettings().argumentCheck && !CheckScriptArguments(code, index, argc) ? EXEC_FAILED : EXEC_OK;
 }
 
-// A script called from code, on the frame its `argc` arguments were evaluated
-// into: the frame is entered here and the script's tree run directly, as
-// CallScriptFrame and ExecuteCode would run it (same errors, same result).
-int CallScriptDirect(RExecContext& c, RFrame& frame, int32_t index, int argc, RValue& slot) {
+// Evaluates the call's arguments into `args` (the frame just acquired); a
+// failure releases the frame.
+[[gnu::always_inline]] inline int EvalArguments(RExecContext& c, const RToken& n, RValue* args, int argc) {
+    for (const RToken& a : n.items) {
+        int rc = EvalInto(c, a, *args++);
+        if (rc) [[unlikely]] {
+            ReleaseArgumentFrameUsed(argc);
+            return rc;
+        }
+    }
+    return EXEC_OK;
+}
+
+// A script called from code: its arguments are evaluated into a frame, the frame
+// is entered here and the script's tree run directly, as CallScriptFrame and
+// ExecuteCode would run it (same errors, same result), without their general
+// entry.
+[[gnu::noinline]] int CallScript(RExecContext& c, const RToken& n, RValue& slot) {
+    RFrame& frame = *AcquireFrame();
+    int argc = n.itemnumb();
+    if (int rc = EvalArguments(c, n, frame.slots, argc)) return rc;
+    int32_t index = n.ind - FUNCTION_SCRIPT_BASE;
     CScript* script = GetScript(index);
     CCode* code = script ? script->s_code.get() : nullptr;
-    if (!code || !code->i_compiled || code->i_kind != CODE_PROGRAM)  // the rare forms
+    if (!code || !code->i_compiled || code->i_kind != CODE_PROGRAM) [[unlikely]]  // the rare forms
         return CallScriptFrame(index, c.self, c.other, slot, true, argc) ? EXEC_OK : EXEC_FAILED;
     RFrameRun run(frame, argc, index, nullptr);
     slot.Reset();
     ClearCodeError();
     int rc;
-    {
-        RNestingGuard guard;
-        if (guard.ok) {
-            rc = RunProgram(c.self, c.other, code, slot);
-        } else {
-            CodeError(code, 1, kNestingError);
-            rc = EXEC_FAILED;
-        }
+    if (EnterCall()) [[likely]] {
+        rc = RunProgram(c.self, c.other, code, slot);
+        --g_depth;
+    } else {
+        rc = NestingFailed(*code);
     }
-    if (rc == EXEC_FAILED) return ScriptFailed(index, slot);
-    if (code->i_ArgArray ? argc < code->i_Args : argc != code->i_Args)
+    if (rc == EXEC_FAILED) [[unlikely]]
+        return ScriptFailed(index, slot);
+    if (code->i_ArgArray ? argc < code->i_Args : argc != code->i_Args) [[unlikely]]
         return ArgumentCountMismatch(*code, index, argc);
     return EXEC_OK;
 }
 
-int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
-    RFrame* frame = AcquireFrame();
-    RValue* args = frame->slots;
-    int argc = n.itemnumb();
-    for (int i = 0; i < argc; ++i) {
-        int rc = EvalInto(c, n.items[i], args[i]);
-        if (rc) {
-            ReleaseArgumentFrameUsed(argc);
-            return rc;
-        }
-    }
+// A built-in or extension function called from code.
+[[gnu::noinline]] int CallBuiltin(RExecContext& c, const RToken& n, RValue& slot) {
     int32_t id = n.ind;
-    if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
-        return CallScriptDirect(c, *frame, id - FUNCTION_SCRIPT_BASE, argc, slot);
+    RValue* args = AcquireFrame()->slots;
+    int argc = n.itemnumb();
+    if (int rc = EvalArguments(c, n, args, argc)) return rc;
     slot.Reset();
     bool ok = true;
     if (id < FUNCTION_SCRIPT_BASE) {
@@ -893,6 +924,38 @@ int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
     }
     ReleaseArgumentFrameUsed(argc);
     return ok ? EXEC_OK : EXEC_FAILED;
+}
+
+[[gnu::always_inline]] inline int CallFunction(RExecContext& c, const RToken& n, RValue& slot) {
+    return n.ind >= FUNCTION_SCRIPT_BASE && n.ind < FUNCTION_EXTENSION_BASE ? CallScript(c, n, slot)
+                                                                            : CallBuiltin(c, n, slot);
+}
+
+// A binary operator on the general path; a call as an operand (a script's
+// recursion) goes straight to the call.
+[[gnu::always_inline]] inline int Binary(RExecContext& c, const RToken& n, RValue& slot) {
+    const RToken& left = n.items[0];
+    int rc = left.kind == NODE_CALL ? CallFunction(c, left, slot) : Eval(c, left, slot);
+    if (rc) return rc;
+    const RToken& right = n.items[1];
+    const RValue* r = right.kind == NODE_CONSTANT ? &right.value : FastVar(c, right);
+    RValue scratch;
+    if (!r) {
+        if (right.kind == NODE_CALL) {
+            if ((rc = CallFunction(c, right, scratch))) return rc;
+            r = &scratch;
+        } else if (!(r = EvalRef(c, right, scratch, rc))) {
+            return rc;
+        }
+    }
+    if (slot.IsReal() && r->IsReal()) {
+        const char* error = nullptr;
+        double out;
+        if (!EvaluateRealBinary(n.ind, slot.val, r->val, out, error)) return Fail(c, n.position, error);
+        slot.val = out;
+        return EXEC_OK;
+    }
+    return EvaluateBinary(c.code, n.position, n.ind, *r, slot) ? EXEC_OK : EXEC_FAILED;
 }
 
 int Eval(RExecContext& c, const RToken& n, RValue& slot) {
@@ -926,21 +989,7 @@ int Eval(RExecContext& c, const RToken& n, RValue& slot) {
                 slot.SetReal(d);
                 return EXEC_OK;
             }
-            int rc = Eval(c, n.items[0], slot);
-            if (rc) return rc;
-            const RToken& right = n.items[1];
-            const RValue* r = right.kind == NODE_CONSTANT ? &right.value : FastVar(c, right);
-            RValue scratch;
-            if (!r && !(r = EvalRef(c, right, scratch, rc))) return rc;
-            if (slot.IsReal() && r->IsReal()) {
-                const char* error = nullptr;
-                double out;
-                if (!EvaluateRealBinary(n.ind, slot.val, r->val, out, error))
-                    return Fail(c, n.position, error);
-                slot.val = out;
-                return EXEC_OK;
-            }
-            return EvaluateBinary(c.code, n.position, n.ind, *r, slot) ? EXEC_OK : EXEC_FAILED;
+            return Binary(c, n, slot);
         }
         case NODE_PREFIX: {
             double d;
@@ -1211,11 +1260,26 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     return EXEC_OK;
 }
 
+// `return`'s value into the result, ending the run: a numeric program or a plain
+// real variable builds no value on the way, and an operator over other operands
+// (a script's recursion, `f(n - 1) + f(n - 2)`) runs here without the dispatch.
+[[gnu::always_inline]] inline int ReturnValue(RExecContext& c, const RToken& n, RValue& result) {
+    const RToken& value = n.items[0];
+    double d;
+    if (value.xarg >= 0 ? RunSteps(c, c.code->i_numeric.data() + value.xarg, d, nullptr) == EXEC_OK
+                        : value.xop == XOP_NUM_VAR && NumOperand(c, value, d)) {
+        result.SetReal(d);
+        return EXEC_EXIT;
+    }
+    int rc = value.kind == NODE_BINARY && value.xop != XOP_NUM_BINARY ? Binary(c, value, result)
+                                                                      : EvalInto(c, value, result);
+    return rc ? rc : EXEC_EXIT;
+}
+
 // The statements run once per pass, each in a routine of its own, so that
 // ExecNode is only a dispatch (its cases are jumps, it saves no registers).
 [[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
-    int rc = EvalInto(c, n.items[0], result);
-    return rc ? rc : EXEC_EXIT;
+    return ReturnValue(c, n, result);
 }
 
 int If(RExecContext& c, const RToken& n, RValue& result);
@@ -1227,20 +1291,41 @@ inline int ExecStatement(RExecContext& c, const RToken& n, RValue& result) {
     return n.kind == NODE_IF ? If(c, n, result) : Exec(c, n, result);
 }
 
-[[gnu::noinline]] int Block(RExecContext& c, const RToken& n, RValue& result) {
+// The branch of `if` node `n` to run; null when there is none.
+[[gnu::always_inline]] inline int IfBranch(RExecContext& c, const RToken& n, const RToken*& branch) {
+    bool truth = false;
+    int rc = Condition(c, n.items[0], "Expression expected", truth);
+    if (rc) return rc;
+    branch = truth ? &n.items[1] : n.itemnumb() > 2 ? &n.items[2] : nullptr;
+    return EXEC_OK;
+}
+
+// A block's statements. An `if` picks its branch and a `return` that the branch
+// or the block holds ends the block here: a script's body, mostly these, runs
+// without a routine per statement.
+[[gnu::always_inline]] inline int Statements(RExecContext& c, const RToken& n, RValue& result) {
     for (const RToken& s : n.items) {
-        int rc = ExecStatement(c, s, result);
-        if (rc) return rc;
+        const RToken* t = &s;
+        int rc;
+        if (t->kind == NODE_IF) {
+            if ((rc = IfBranch(c, *t, t))) return rc;
+            if (!t) continue;
+        }
+        if (t->kind == NODE_RETURN) return ReturnValue(c, *t, result);
+        if ((rc = ExecStatement(c, *t, result))) return rc;
     }
     return EXEC_OK;
 }
 
+[[gnu::noinline]] int Block(RExecContext& c, const RToken& n, RValue& result) {
+    return Statements(c, n, result);
+}
+
 [[gnu::noinline]] int If(RExecContext& c, const RToken& n, RValue& result) {
-    bool truth = false;
-    int rc = Condition(c, n.items[0], "Expression expected", truth);
+    const RToken* branch;
+    int rc = IfBranch(c, n, branch);
     if (rc) return rc;
-    if (truth) return ExecStatement(c, n.items[1], result);
-    return n.itemnumb() > 2 ? ExecStatement(c, n.items[2], result) : EXEC_OK;
+    return branch ? ExecStatement(c, *branch, result) : EXEC_OK;
 }
 
 [[gnu::noinline]] int DeclareGlobals(const RToken& n) {
@@ -1290,7 +1375,7 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
 }
 
 // Runs compiled code (a program or an expression) for self and other, both set.
-int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+inline int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
     RExecContext c{self, other, nullptr, code};
     const RToken& root = code->i_token;
     if (OutOfSteps(c, root.position)) return EXEC_FAILED;
@@ -1299,7 +1384,7 @@ int RunProgram(CInstance* self, CInstance* other, const CCode* code, RValue& res
     if (slots) c.locals = slots->data();
     int rc;
     if (root.kind == NODE_BLOCK)  // a program's statements (an expression is never a block)
-        rc = Block(c, root, result);
+        rc = Statements(c, root, result);
     else if (code->i_kind == CODE_EXPRESSION)
         rc = Eval(c, root, result);
     else if (root.kind == NODE_EMPTY_PROGRAM)
