@@ -445,7 +445,7 @@ int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bo
 // when the walk failed or the program is a numeric subtree's.
 [[gnu::noinline, gnu::cold]] const RNumOp* TakeOver(RExecContext& c, const RNumOp* p, RValue* result,
                                                      RValue* scratch, int& rc) {
-    while (!IsStore(p->op) && !IsTest(p->op) && p->op != NOP_END) ++p;
+    while (!IsStore(p->op) && !IsTest(p->op) && p->op != NOP_NEXT && p->op != NOP_END) ++p;
     if (p->op == NOP_END) {
         rc = kGaveUp;
         return nullptr;
@@ -456,7 +456,25 @@ int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bo
         return truth ? p + 1 : c.code->i_numeric.data() + p->jump;
     }
     if ((rc = ExecNode(c, *p->node, p->scratch ? *scratch : *result))) return nullptr;
-    return p + 1;
+    return p->op == NOP_NEXT ? c.code->i_numeric.data() + p->jump : p + 1;  // NEXT goes back to the head
+}
+
+// Whether comparison test `op` (IsComparisonTest) passes for l against k.
+inline bool Passes(int32_t op, double l, double k) {
+    switch (op) {
+        case NOP_UNLESS_LESS_K:
+            return operators::CompareResult(SYM_LESS, l - k);
+        case NOP_UNLESS_LESS_EQUAL_K:
+            return operators::CompareResult(SYM_LESS_EQUAL, l - k);
+        case NOP_UNLESS_GREATER_K:
+            return operators::CompareResult(SYM_GREATER, l - k);
+        case NOP_UNLESS_GREATER_EQUAL_K:
+            return operators::CompareResult(SYM_GREATER_EQUAL, l - k);
+        case NOP_UNLESS_EQUAL_K:
+            return operators::CompareResult(SYM_EQUAL, l - k);
+        default:
+            return operators::CompareResult(SYM_NOT_EQUAL, l - k);
+    }
 }
 
 // Runs a flat program (see NOP_* in Code_Phases.h): a numeric subtree's leaves
@@ -470,7 +488,8 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
         &&mul,       &&binary,    &&prefix,   &&add_k,  &&sub_k,    &&mul_k,      &&slash_k,       &&mod_k,
         &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_local, &&store_local_k,
         &&store_builtin, &&store_element, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
-        &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&cond, &&stmt,
+        &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&next, &&cond,
+        &&stmt,
     };
     static_assert(NOP_STMT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
 #define DISPATCH goto* kSteps[p->op]
@@ -626,6 +645,18 @@ unless_equal_k:
 unless_not_equal_k:
     UNLESS_K(SYM_NOT_EQUAL)
 #undef UNLESS_K
+next : {
+    RValue* cur = StepLocal(locals, p);
+    if (!StoreNumber(cur, p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
+    const RNumOp* head = c.code->i_numeric.data() + p->jump;
+    if (OutOfSteps(c, head->node->position)) return EXEC_FAILED;
+    p = head + 1;  // a kept text: the head's read takes the general path
+    if (!cur->IsPlainReal()) DISPATCH;
+    ++p;
+    if (Passes(p->op, cur->val, p->k)) NEXT_STEP;
+    p = c.code->i_numeric.data() + p->jump;
+    DISPATCH;
+}
 cond : {
     bool truth;
     if ((rc = ConditionGeneral(c, *p->node, kConditionErrors[p->a], truth))) return rc;

@@ -83,6 +83,8 @@ class CTreePass {
         return m_code.i_numeric.size() - 1;
     }
     int32_t Here() const { return static_cast<int32_t>(m_code.i_numeric.size()); }
+    // Here(), as the target of a jump just emitted.
+    int32_t Target() { return m_lastTarget = Here(); }
     RNumOp& At(size_t i) { return m_code.i_numeric[i]; }
 
     // A while, do or for loop's steps; `outer` is the enclosing loop of the
@@ -104,13 +106,30 @@ class CTreePass {
                 next = Here();
                 Statement(n.items[2], outer, true);
             }
-            RNumOp back = Step(NOP_JUMP);
-            back.jump = head;
-            Put(back);
+            if (!FuseBackEdge(head)) {
+                RNumOp back = Step(NOP_JUMP);
+                back.jump = head;
+                Put(back);
+            }
         }
         for (size_t i : exits.breaks) At(i).jump = Here();
         for (size_t i : exits.continues) At(i).jump = next;
         for (size_t i : exits.walkedBodies) At(i).a = next;
+    }
+
+    // Makes the last step of a while or for loop with its test at `head` (after
+    // the pass: the local read, then its comparison with a constant), when it is
+    // `that local op= constant` and no jump lands after it, the step that also
+    // runs the test and goes back (NOP_NEXT), in place of the jump back.
+    bool FuseBackEdge(int32_t head) {
+        RNumOp& last = m_code.i_numeric.back();
+        const RNumOp& read = At(head + 1);
+        if (m_lastTarget == Here() || Here() - 1 <= head + 2 || last.op != NOP_STORE_LOCAL_K ||
+            read.op != NOP_LOCAL || read.local != last.local || !IsComparisonTest(At(head + 2).op))
+            return false;
+        last.op = NOP_NEXT;
+        last.jump = head;
+        return true;
     }
 
     // One statement of a loop program; `scratch`: its value is dropped (a for's
@@ -133,11 +152,11 @@ class CTreePass {
                 Statement(s.items[1], exits, scratch);
                 if (s.itemnumb() > 2) {
                     size_t over = Put(Step(NOP_JUMP));
-                    At(skip).jump = Here();
+                    At(skip).jump = Target();
                     Statement(s.items[2], exits, scratch);
                     skip = over;
                 }
-                At(skip).jump = Here();
+                At(skip).jump = Target();
                 return;
             }
             case NODE_BREAK:
@@ -460,6 +479,7 @@ class CTreePass {
     }
 
     CCode& m_code;
+    int32_t m_lastTarget = -1;                     // the last jump target set to Here()
     std::unordered_set<int32_t> m_declared;      // ids declared `var` so far
     std::unordered_map<int32_t, int32_t> m_slots;  // local id -> slot
 };

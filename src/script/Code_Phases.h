@@ -94,6 +94,10 @@ enum : int32_t {
     NOP_UNLESS_GREATER_EQUAL_K,
     NOP_UNLESS_EQUAL_K,
     NOP_UNLESS_NOT_EQUAL_K,
+    // The last step of a while or for loop: NOP_STORE_LOCAL_K, then the pass and
+    // the test (comparing a local with a constant) at the loop's head, step
+    // `jump`, as one step: a true test goes on after the head's test.
+    NOP_NEXT,
     NOP_COND,  // condition `node` walked: false goes on at step `jump`
     NOP_STMT,  // statement `node` walked (break: step `jump`, continue: step `a`)
 };
@@ -116,6 +120,9 @@ inline bool IsStore(int32_t op) {
 }
 inline bool IsTest(int32_t op) {
     return op >= NOP_JUMP_FALSE && op <= NOP_UNLESS_NOT_EQUAL_K;
+}
+inline bool IsComparisonTest(int32_t op) {
+    return op >= NOP_UNLESS_LESS_K && op <= NOP_UNLESS_NOT_EQUAL_K;
 }
 inline constexpr const char* kConditionErrors[] = {"Expression expected", "Boolean expression expected"};
 // Stack depth of a numeric program; deeper subtrees keep the recursive walk.
