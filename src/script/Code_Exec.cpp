@@ -213,14 +213,14 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 }
 
 // Local `id` in its slot once set, else null.
-[[gnu::always_inline]] inline RVariable* LocalIn(RExecContext& c, int32_t id, int32_t slot) {
+[[gnu::always_inline]] inline RVariable* LocalIn(RExecContext& c, int32_t slot) {
     RVariable* v = &c.locals[slot];
-    return v->ind == id ? v : nullptr;
+    return v->ind != kUnsetLocal ? v : nullptr;  // a slot only ever holds its own local
 }
 
 // A local's value, inline everywhere: FastVarOf, with its switch, may stay out of line.
-[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t id, int32_t slot) {
-    RVariable* v = LocalIn(c, id, slot);
+[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t slot) {
+    RVariable* v = LocalIn(c, slot);
     return v ? &v->simplevalue : nullptr;
 }
 
@@ -228,7 +228,7 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
 // (the run keeps `locals` in a register).
 [[gnu::always_inline]] inline RValue* StepLocal(RVariable* locals, const RNumOp* p) {
     RVariable* v = locals + p->local;
-    return v->ind == p->a ? &v->simplevalue : nullptr;
+    return v->ind != kUnsetLocal ? &v->simplevalue : nullptr;
 }
 
 // Local `id`'s slot, made set for a write.
@@ -273,7 +273,7 @@ inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t ar
 
 [[gnu::always_inline]] inline RValue* FastVar(RExecContext& c, const RToken& n) {
     if (n.kind != NODE_VAR_CONST) return nullptr;
-    if (n.ind2 == TARGET_LOCAL) return LocalVar(c, n.ind, n.local);
+    if (n.ind2 == TARGET_LOCAL) return LocalVar(c, n.local);
     if (n.argslot >= 0) return &g_ArgumentSlots[n.argslot];  // as FastVarOf finds it
     return FastVarOf(c, n.ind, n.ind2, n.argslot, n.hint);
 }
@@ -291,7 +291,7 @@ inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, 
     const CVariableList* list;
     switch (target) {
         case TARGET_LOCAL: {
-            const RVariable* v = LocalIn(c, id, local);
+            const RVariable* v = LocalIn(c, local);
             return v ? v->Element(ix.row, ix.col) : nullptr;
         }
         case TARGET_IMPLICIT:
@@ -367,7 +367,7 @@ inline bool NumPrefix(int32_t op, double v, double& out) {
     }
     if (n.xop == XOP_NUM_VAR) {
         if (n.ind2 == TARGET_LOCAL)  // the common cases first, as FastVarOf reads them
-            return NumRead(LocalVar(c, n.ind, n.local), out);
+            return NumRead(LocalVar(c, n.local), out);
         if (n.argslot >= 0) return NumRead(&g_ArgumentSlots[n.argslot], out);
         return NumRead(FastVar(c, n), out);
     }
@@ -461,6 +461,7 @@ int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bo
 
 // Whether comparison test `op` (IsComparisonTest) passes for l against k.
 inline bool Passes(int32_t op, double l, double k) {
+    if (op == NOP_UNLESS_LESS_K) return operators::CompareResult(SYM_LESS, l - k);  // the usual one first
     switch (op) {
         case NOP_UNLESS_LESS_K:
             return operators::CompareResult(SYM_LESS, l - k);
@@ -498,6 +499,7 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
     double stack[kNumericStack];
     double* sp = stack;  // the next free entry
     RVariable* const locals = c.locals;
+    const RNumOp* const base = c.code->i_numeric.data();
     const char* error;
     int rc;
     DISPATCH;
@@ -622,15 +624,15 @@ pass:
     if (OutOfSteps(c, p->node->position)) return EXEC_FAILED;
     NEXT_STEP;
 jump:
-    p = c.code->i_numeric.data() + p->jump;
+    p = base + p->jump;
     DISPATCH;
 jump_false:
     if (*--sp >= 0.5) NEXT_STEP;
-    p = c.code->i_numeric.data() + p->jump;
+    p = base + p->jump;
     DISPATCH;
 #define UNLESS_K(comparison)                                                   \
     if (operators::CompareResult(comparison, *--sp - p->k)) NEXT_STEP; \
-    p = c.code->i_numeric.data() + p->jump;                                    \
+    p = base + p->jump;                                    \
     DISPATCH;
 unless_less_k:
     UNLESS_K(SYM_LESS)
@@ -648,31 +650,31 @@ unless_not_equal_k:
 next : {
     RValue* cur = StepLocal(locals, p);
     if (!StoreNumber(cur, p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
-    const RNumOp* head = c.code->i_numeric.data() + p->jump;
+    const RNumOp* head = base + p->jump;
     if (OutOfSteps(c, head->node->position)) return EXEC_FAILED;
     p = head + 1;  // a kept text: the head's read takes the general path
     if (!cur->IsPlainReal()) DISPATCH;
     ++p;
     if (Passes(p->op, cur->val, p->k)) NEXT_STEP;
-    p = c.code->i_numeric.data() + p->jump;
+    p = base + p->jump;
     DISPATCH;
 }
 cond : {
     bool truth;
     if ((rc = ConditionGeneral(c, *p->node, kConditionErrors[p->a], truth))) return rc;
     if (truth) NEXT_STEP;
-    p = c.code->i_numeric.data() + p->jump;
+    p = base + p->jump;
     DISPATCH;
 }
 stmt:
     rc = ExecNode(c, *p->node, p->scratch ? *scratch : *result);
     if (rc == EXEC_OK) NEXT_STEP;
     if (rc == EXEC_BREAK && p->jump >= 0) {
-        p = c.code->i_numeric.data() + p->jump;
+        p = base + p->jump;
         DISPATCH;
     }
     if (rc == EXEC_CONTINUE && p->a >= 0) {
-        p = c.code->i_numeric.data() + p->a;
+        p = base + p->a;
         DISPATCH;
     }
     return rc;
