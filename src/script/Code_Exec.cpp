@@ -389,6 +389,18 @@ inline bool NumIndex(const double* ix, int count, RIndex& out) {
     return true;
 }
 
+// Row and column of step `p`'s element from the locals in its `index` slots;
+// false where the general path must run.
+[[gnu::always_inline]] inline bool LocalIndex(RVariable* locals, const RNumOp* p, RIndex& out) {
+    double ix[2];
+    for (int i = 0; i < p->slot; ++i) {
+        const RVariable* v = locals + p->index[i];
+        if (v->ind == kUnsetLocal || !v->simplevalue.IsPlainReal()) return false;
+        ix[i] = v->simplevalue.val;
+    }
+    return NumIndex(ix, p->slot, out);
+}
+
 int32_t CompoundOperator(int32_t assign);
 
 // Stores real `r` with assignment operator `assign` (=, +=, ...) into the existing
@@ -485,10 +497,10 @@ inline bool Passes(int32_t op, double l, double k) {
 // shared jump would be predicted far worse across the steps of a loop.
 int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RValue* scratch = nullptr) {
     static const void* const kSteps[] = {
-        &&end,       &&constant,  &&local,    &&var,    &&argument, &&element,    &&add,           &&sub,
+        &&end,       &&constant,  &&local,    &&var,    &&argument, &&element,  &&element_l,  &&add,           &&sub,
         &&mul,       &&binary,    &&prefix,   &&add_k,  &&sub_k,    &&mul_k,      &&slash_k,       &&mod_k,
         &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_local, &&store_local_k,
-        &&store_builtin, &&store_element, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
+        &&store_builtin, &&store_element, &&store_element_l, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
         &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&next, &&cond,
         &&stmt,
     };
@@ -522,6 +534,13 @@ element : {
     RIndex ix;
     sp -= p->slot;
     if (!NumIndex(sp, p->slot, ix) || !NumRead(FastElementOf(c, p->a, p->target, p->local, ix, p->hint), *sp))
+        GIVE_UP;
+    ++sp;
+    NEXT_STEP;
+}
+element_l : {
+    RIndex ix;
+    if (!LocalIndex(locals, p, ix) || !NumRead(FastElementOf(c, p->a, p->target, p->local, ix, p->hint), *sp))
         GIVE_UP;
     ++sp;
     NEXT_STEP;
@@ -587,6 +606,14 @@ store_local:
     if (!StoreNumber(StepLocal(locals, p), p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
     sp = stack;
     NEXT_STEP;
+store_element_l : {
+    RIndex at;
+    if (!LocalIndex(locals, p, at) ||
+        !StoreElement(c, p->a, p->target, p->local, at, p->hint, sp[-1], p->scratch ? *scratch : *result))
+        GIVE_UP;
+    sp = stack;
+    NEXT_STEP;
+}
 store_builtin : {
     // The general path's write, without its walk: a compound operator reads the
     // current value first; anything but a plain real takes the general path.

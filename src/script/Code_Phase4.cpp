@@ -253,7 +253,10 @@ class CTreePass {
         store.assign = n.ind;
         store.scratch = scratch;
         if (element) {
-            for (int i = 1; i < var.itemnumb(); ++i) Emit(var.items[i], depth, maxDepth);
+            if (LocalIndices(var, store))
+                store.op = NOP_STORE_ELEMENT_L;
+            else
+                for (int i = 1; i < var.itemnumb(); ++i) Emit(var.items[i], depth, maxDepth);
             store.slot = var.itemnumb() - 1;
         } else {
             store.slot = var.argslot;
@@ -270,6 +273,16 @@ class CTreePass {
             return false;
         }
         Put(store);
+        return true;
+    }
+
+    // Whether every index of element `n` is a local (their slots go to `op`).
+    static bool LocalIndices(const RToken& n, RNumOp& op) {
+        for (int i = 1; i < n.itemnumb(); ++i) {
+            const RToken& ix = n.items[i];
+            if (ix.xop != XOP_NUM_VAR || ix.ind2 != TARGET_LOCAL) return false;
+            op.index[i - 1] = ix.local;
+        }
         return true;
     }
 
@@ -295,9 +308,13 @@ class CTreePass {
                 op.local = n.local;
                 break;
             case XOP_NUM_ELEMENT:
-                for (int i = 1; i < n.itemnumb(); ++i) Emit(n.items[i], depth, maxDepth, prog);
-                depth -= n.itemnumb() - 1;
-                op.op = NOP_ELEMENT;
+                if (LocalIndices(n, op)) {
+                    op.op = NOP_ELEMENT_L;
+                } else {
+                    for (int i = 1; i < n.itemnumb(); ++i) Emit(n.items[i], depth, maxDepth, prog);
+                    depth -= n.itemnumb() - 1;
+                    op.op = NOP_ELEMENT;
+                }
                 op.a = n.ind;
                 op.target = n.ind2;
                 op.local = n.local;

@@ -56,6 +56,7 @@ enum : int32_t {
     NOP_VAR,       // push variable a of target
     NOP_ARGUMENT,  // push argument slot `slot`
     NOP_ELEMENT,   // pop `slot` indices, push element of variable a of target
+    NOP_ELEMENT_L,  // the same with indices read from the locals in slots `index`
     NOP_ADD,
     NOP_SUB,
     NOP_MUL,
@@ -80,6 +81,7 @@ enum : int32_t {
     NOP_STORE_LOCAL_K,  // the constant k into local variable a (nothing is popped)
     NOP_STORE_BUILTIN,  // into built-in variable a of self or other (target)
     NOP_STORE_ELEMENT,
+    NOP_STORE_ELEMENT_L,  // indices read from the locals in slots `index`
     // Statement and loop programs (see below).
     NOP_DONE,  // the program has run
     NOP_PASS,  // a loop pass begins (the step budget)
@@ -116,7 +118,7 @@ enum : int32_t {
 // over exactly there. A break or continue with no loop of the program to go to
 // ends the run with its completion code, as the walk would.
 inline bool IsStore(int32_t op) {
-    return op >= NOP_STORE_VAR && op <= NOP_STORE_ELEMENT;
+    return op >= NOP_STORE_VAR && op <= NOP_STORE_ELEMENT_L;
 }
 inline bool IsTest(int32_t op) {
     return op >= NOP_JUMP_FALSE && op <= NOP_UNLESS_NOT_EQUAL_K;
