@@ -450,6 +450,7 @@ int32_t CompoundOperator(int32_t assign);
 constexpr int kGaveUp = 1;
 
 int ExecNode(RExecContext& c, const RToken& n, RValue& result);
+int AssignLocal(RExecContext& c, const RToken& n, RValue& result);
 int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bool& truth);
 
 // Where a program goes on after step `p` gave up (see Code_Phases.h): the general
@@ -502,7 +503,7 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
         &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_local, &&store_local_k,
         &&store_builtin, &&store_element, &&store_element_l, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
         &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&next, &&cond,
-        &&stmt,
+        &&assign_local, &&stmt,
     };
     static_assert(NOP_STMT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
 #define DISPATCH goto* kSteps[p->op]
@@ -693,6 +694,9 @@ cond : {
     p = base + p->jump;
     DISPATCH;
 }
+assign_local:
+    if ((rc = AssignLocal(c, *p->node, p->scratch ? *scratch : *result))) return rc;
+    NEXT_STEP;
 stmt:
     rc = ExecNode(c, *p->node, p->scratch ? *scratch : *result);
     if (rc == EXEC_OK) NEXT_STEP;
@@ -1177,6 +1181,14 @@ int WriteAssigned(RExecContext& c, const RToken& n, const RRef& ref, const RValu
 }
 
 // An assignment on the general path; a plain `=` builds no values of its own.
+// `local = value`: what Assign does for it, without resolving the target.
+[[gnu::noinline]] int AssignLocal(RExecContext& c, const RToken& n, RValue& result) {
+    const RToken& var = n.items[0];
+    if (int rc = EvalInto(c, n.items[1], result)) return rc;
+    LocalToWrite(c, var.ind, var.local).simplevalue = result;
+    return EXEC_OK;
+}
+
 [[gnu::noinline]] int Assign(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     RRef ref;

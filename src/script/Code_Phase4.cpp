@@ -164,8 +164,16 @@ class CTreePass {
                 if (!exits) break;
                 (s.kind == NODE_BREAK ? exits->breaks : exits->continues).push_back(Put(Step(NOP_JUMP)));
                 return;
-            default:
+            case NODE_ASSIGN:
                 if (IsNumericAssignment(s) && Store(s, scratch)) return;
+                if (s.ind == SYM_ASSIGN && s.items[0].kind == NODE_VAR_CONST && s.items[0].ind2 == TARGET_LOCAL) {
+                    RNumOp assign = Step(NOP_ASSIGN_LOCAL, &s);
+                    assign.scratch = scratch;
+                    Put(assign);
+                    return;
+                }
+                break;
+            default:
                 break;
         }
         RNumOp walk = Step(NOP_STMT, &s);

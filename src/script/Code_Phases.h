@@ -100,7 +100,8 @@ enum : int32_t {
     // the test (comparing a local with a constant) at the loop's head, step
     // `jump`, as one step: a true test goes on after the head's test.
     NOP_NEXT,
-    NOP_COND,  // condition `node` walked: false goes on at step `jump`
+    NOP_COND,          // condition `node` walked: false goes on at step `jump`
+    NOP_ASSIGN_LOCAL,  // `local = value` (`node`), the value walked
     NOP_STMT,  // statement `node` walked (break: step `jump`, continue: step `a`)
 };
 // An assignment of a numeric subtree (IsNumericAssignment) gets
