@@ -11,9 +11,13 @@ constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // A value within 0.0001 of a whole number becomes that number, so that speeds
 // such as 4 at 90 degrees come out as 0 and -4, not as rounding noise.
+// The nearest whole number is found without a library call: adding and removing
+// 1.5 * 2^52 rounds (ties to even, which never snap either way); beyond 2^51 a
+// value is whole or has no whole number that near. A snapped zero keeps the sign.
 inline double SnapWhole(double v) {
-    const double r = std::round(v);
-    return std::fabs(v - r) < 0.0001 ? r : v;
+    if (!(std::fabs(v) < 2251799813685248.0)) return v;
+    const double r = (v + 6755399441055744.0) - 6755399441055744.0;
+    return std::fabs(v - r) < 0.0001 ? std::copysign(r, v) : v;
 }
 
 namespace motion_detail {
@@ -55,6 +59,11 @@ inline void ComponentsFromSpeed(double direction, double speed, double& hspeed, 
         const motion_detail::RTurnPoints& t = motion_detail::TurnPoints();
         hspeed = (direction >= t.cosFrom && direction < t.cosTo ? -1.0 : 1.0) * speed;
         vspeed = (direction >= t.sinFrom ? 1.0 : -1.0) * speed;
+        return;
+    }
+    if (direction == 0) {  // either zero: the cosine is exactly 1 and the sine the zero itself
+        hspeed = SnapWhole(speed);
+        vspeed = SnapWhole(-(direction * kDegToRad) * speed);
         return;
     }
     hspeed = SnapWhole(std::cos(direction * kDegToRad) * speed);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Collision_Fixture.h"
@@ -57,6 +59,25 @@ TEST(MotionVector, StopKeepsTheSignsOfTheComponents) {
             EXPECT_EQ(h, 0);
             EXPECT_EQ(std::signbit(h), std::signbit(std::cos(d * kDegToRad) * zero)) << d;
             EXPECT_EQ(std::signbit(v), std::signbit(-std::sin(d * kDegToRad) * zero)) << d;
+        }
+    }
+}
+
+// The components without the library's rounding, and along direction 0 without the trigonometry:
+// bit for bit what the plain formulas give, signs of zeros, ties and huge values included.
+TEST(MotionVector, ComponentsMatchThePlainFormulas) {
+    auto snap = [](double v) {
+        const double r = std::round(v);
+        return std::fabs(v - r) < 0.0001 ? r : v;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double d : {0.0, -0.0, 45.0, 90.0, 180.0, 270.0, 359.99999}) {
+        for (double speed : {4.0, -4.0, 0.5, -2.5, 3.00004, 1e-9, -1e-9, 7e15, -9.5e15, inf, -inf, 1e300}) {
+            double h, v;
+            ComponentsFromSpeed(d, speed, h, v);
+            double wantH = snap(std::cos(d * kDegToRad) * speed), wantV = snap(-std::sin(d * kDegToRad) * speed);
+            EXPECT_TRUE(std::memcmp(&h, &wantH, sizeof h) == 0) << d << " " << speed << " " << h;
+            EXPECT_TRUE(std::memcmp(&v, &wantV, sizeof v) == 0) << d << " " << speed << " " << v;
         }
     }
 }
