@@ -472,7 +472,8 @@ class CTreePass {
         if (target.kind != NODE_CONSTANT) return true;
         if (target.value.IsReal() && target.value.val == double(TARGET_IMPLICIT) && m_declared.count(n.ind))
             target.value.val = double(TARGET_LOCAL);
-        if (target.value.IsReal() && target.value.val == double(TARGET_LOCAL)) n.local = LocalSlot(n.ind);
+        // A target is rounded where it is used: -7.3 is `local` too.
+        if (target.value.IsReal() && RoundInt(target.value.val) == TARGET_LOCAL) n.local = LocalSlot(n.ind);
         if (n.itemnumb() != 1) return true;
         if (target.value.IsString()) {
             CodeError(&m_code, target.position, "Left hand side must be a real value.");
