@@ -389,16 +389,29 @@ inline bool NumIndex(const double* ix, int count, RIndex& out) {
     return true;
 }
 
-// Row and column of step `p`'s element from the locals in its `index` slots;
+// Row and column of step `p`'s element from the locals in its `locals` slots;
 // false where the general path must run.
 [[gnu::always_inline]] inline bool LocalIndex(RVariable* locals, const RNumOp* p, RIndex& out) {
     double ix[2];
     for (int i = 0; i < p->slot; ++i) {
-        const RVariable* v = locals + p->index[i];
+        const RVariable* v = locals + p->locals[i];
         if (v->ind == kUnsetLocal || !v->simplevalue.IsPlainReal()) return false;
         ix[i] = v->simplevalue.val;
     }
     return NumIndex(ix, p->slot, out);
+}
+
+// The two locals step `p` reads (slots `locals`) as plain reals; false where the
+// general path must run.
+[[gnu::always_inline]] inline bool LocalPair(RVariable* locals, const RNumOp* p, double& l, double& r) {
+    const RVariable* a = locals + p->locals[0];
+    const RVariable* b = locals + p->locals[1];
+    if (a->ind == kUnsetLocal || b->ind == kUnsetLocal || !a->simplevalue.IsPlainReal() ||
+        !b->simplevalue.IsPlainReal())
+        return false;
+    l = a->simplevalue.val;
+    r = b->simplevalue.val;
+    return true;
 }
 
 int32_t CompoundOperator(int32_t assign);
@@ -500,7 +513,7 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
     static const void* const kSteps[] = {
         &&end,       &&constant,  &&local,    &&var,    &&argument, &&element,  &&element_l,  &&add,           &&sub,
         &&mul,       &&binary,    &&prefix,   &&add_k,  &&sub_k,    &&mul_k,      &&slash_k,       &&mod_k,
-        &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&store_var, &&store_local, &&store_local_k,
+        &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&add_ll, &&sub_ll, &&mul_ll,  &&store_var, &&store_local, &&store_local_k,
         &&store_builtin, &&store_element, &&store_element_l, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
         &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&next, &&cond,
         &&assign_local, &&stmt,
@@ -603,6 +616,20 @@ store_var : {
     sp = stack;
     NEXT_STEP;
 }
+#define LOCALS_OP(expression)                                        \
+    {                                                                \
+        double l, r;                                                 \
+        if (!LocalPair(locals, p, l, r)) GIVE_UP;                    \
+        *sp++ = expression;                                          \
+        NEXT_STEP;                                                   \
+    }
+add_ll:
+    LOCALS_OP(l + r)
+sub_ll:
+    LOCALS_OP(l - r)
+mul_ll:
+    LOCALS_OP(l * r)
+#undef LOCALS_OP
 store_local:
     if (!StoreNumber(StepLocal(locals, p), p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
     sp = stack;
@@ -1184,7 +1211,8 @@ int WriteAssigned(RExecContext& c, const RToken& n, const RRef& ref, const RValu
 // `local = value`: what Assign does for it, without resolving the target.
 [[gnu::noinline]] int AssignLocal(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
-    if (int rc = EvalInto(c, n.items[1], result)) return rc;
+    const RToken& value = n.items[1];
+    if (int rc = value.kind == NODE_CALL ? CallFunction(c, value, result) : EvalInto(c, value, result)) return rc;
     LocalToWrite(c, var.ind, var.local).simplevalue = result;
     return EXEC_OK;
 }

@@ -149,7 +149,7 @@ struct RNumOp {
     int32_t assign = 0;    // the assignment operator of a store step
     int32_t jump = -1;     // a jump's target, a statement's break target (a step's index)
     int32_t local = -1;    // slot of a local variable (RToken::local)
-    int32_t index[2] = {-1, -1};  // slots of an element's indices that are locals
+    int32_t locals[2] = {-1, -1};  // slots of the locals a step reads (indices, operands)
     bool scratch = false;  // the statement's value is dropped, not the run's result
     double k = 0.0;        // constant
     const RToken* node = nullptr;  // the statement or condition a step ends

@@ -289,7 +289,7 @@ class CTreePass {
         for (int i = 1; i < n.itemnumb(); ++i) {
             const RToken& ix = n.items[i];
             if (ix.xop != XOP_NUM_VAR || ix.ind2 != TARGET_LOCAL) return false;
-            op.index[i - 1] = ix.local;
+            op.locals[i - 1] = ix.local;
         }
         return true;
     }
@@ -330,12 +330,20 @@ class CTreePass {
                 break;
             case XOP_NUM_BINARY: {
                 // A constant right operand rides in the operator's step, and so
-                // does a local one of +, - and *.
+                // does a local one of +, - and * (and a local left one with it).
+                const RToken& left = n.items[0];
                 const RToken& right = n.items[1];
                 bool k = right.xop == XOP_NUM_CONST;
-                Emit(n.items[0], depth, maxDepth, prog);
-                if (right.xop == XOP_NUM_VAR && right.ind2 == TARGET_LOCAL &&
-                    (n.ind == SYM_PLUS || n.ind == SYM_MINUS || n.ind == SYM_STAR)) {
+                bool local = right.xop == XOP_NUM_VAR && right.ind2 == TARGET_LOCAL &&
+                             (n.ind == SYM_PLUS || n.ind == SYM_MINUS || n.ind == SYM_STAR);
+                if (local && left.xop == XOP_NUM_VAR && left.ind2 == TARGET_LOCAL) {
+                    op.op = n.ind == SYM_PLUS ? NOP_ADD_LL : n.ind == SYM_MINUS ? NOP_SUB_LL : NOP_MUL_LL;
+                    op.locals[0] = left.local;
+                    op.locals[1] = right.local;
+                    break;
+                }
+                Emit(left, depth, maxDepth, prog);
+                if (local) {
                     op.op = n.ind == SYM_PLUS ? NOP_ADD_L : n.ind == SYM_MINUS ? NOP_SUB_L : NOP_MUL_L;
                     op.a = right.ind;
                     op.local = right.local;

@@ -56,7 +56,7 @@ enum : int32_t {
     NOP_VAR,       // push variable a of target
     NOP_ARGUMENT,  // push argument slot `slot`
     NOP_ELEMENT,   // pop `slot` indices, push element of variable a of target
-    NOP_ELEMENT_L,  // the same with indices read from the locals in slots `index`
+    NOP_ELEMENT_L,  // the same with indices read from the locals in slots `locals`
     NOP_ADD,
     NOP_SUB,
     NOP_MUL,
@@ -73,6 +73,10 @@ enum : int32_t {
     NOP_ADD_L,
     NOP_SUB_L,
     NOP_MUL_L,
+    // An operator over two locals, slots `locals` (its result is pushed).
+    NOP_ADD_LL,
+    NOP_SUB_LL,
+    NOP_MUL_LL,
     // The last step of an assignment's program (see below): pops the value (and
     // for an element `slot` indices before it) and stores it with operator
     // `assign` into variable a of target (argument slot `slot` for a variable).
@@ -81,7 +85,7 @@ enum : int32_t {
     NOP_STORE_LOCAL_K,  // the constant k into local variable a (nothing is popped)
     NOP_STORE_BUILTIN,  // into built-in variable a of self or other (target)
     NOP_STORE_ELEMENT,
-    NOP_STORE_ELEMENT_L,  // indices read from the locals in slots `index`
+    NOP_STORE_ELEMENT_L,  // indices read from the locals in slots `locals`
     // Statement and loop programs (see below).
     NOP_DONE,  // the program has run
     NOP_PASS,  // a loop pass begins (the step budget)
