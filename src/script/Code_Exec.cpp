@@ -470,7 +470,7 @@ int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bo
 // walk runs the statement or condition the step belongs to. Null, with `rc` set,
 // when the walk failed or the program is a numeric subtree's.
 [[gnu::noinline, gnu::cold]] const RNumOp* TakeOver(RExecContext& c, const RNumOp* p, RValue* result,
-                                                     RValue* scratch, int& rc) {
+                                                    RValue* scratch, int& rc) {
     while (!IsStore(p->op) && !IsTest(p->op) && p->op != NOP_NEXT && p->op != NOP_END) ++p;
     if (p->op == NOP_END) {
         rc = kGaveUp;
@@ -511,12 +511,50 @@ inline bool Passes(int32_t op, double l, double k) {
 // shared jump would be predicted far worse across the steps of a loop.
 int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RValue* scratch = nullptr) {
     static const void* const kSteps[] = {
-        &&end,       &&constant,  &&local,    &&var,    &&argument, &&element,  &&element_l,  &&add,           &&sub,
-        &&mul,       &&binary,    &&prefix,   &&add_k,  &&sub_k,    &&mul_k,      &&slash_k,       &&mod_k,
-        &&binary_k,  &&add_l,     &&sub_l,    &&mul_l,  &&add_ll, &&sub_ll, &&mul_ll,  &&store_var, &&store_local, &&store_local_k,
-        &&store_builtin, &&store_element, &&store_element_l, &&done, &&pass, &&jump, &&jump_false, &&unless_less_k, &&unless_less_equal_k,
-        &&unless_greater_k, &&unless_greater_equal_k, &&unless_equal_k, &&unless_not_equal_k, &&next, &&cond,
-        &&assign_local, &&stmt,
+        &&end,
+        &&constant,
+        &&local,
+        &&var,
+        &&argument,
+        &&element,
+        &&element_l,
+        &&add,
+        &&sub,
+        &&mul,
+        &&binary,
+        &&prefix,
+        &&add_k,
+        &&sub_k,
+        &&mul_k,
+        &&slash_k,
+        &&mod_k,
+        &&binary_k,
+        &&add_l,
+        &&sub_l,
+        &&mul_l,
+        &&add_ll,
+        &&sub_ll,
+        &&mul_ll,
+        &&store_var,
+        &&store_local,
+        &&store_local_k,
+        &&store_builtin,
+        &&store_element,
+        &&store_element_l,
+        &&done,
+        &&pass,
+        &&jump,
+        &&jump_false,
+        &&unless_less_k,
+        &&unless_less_equal_k,
+        &&unless_greater_k,
+        &&unless_greater_equal_k,
+        &&unless_equal_k,
+        &&unless_not_equal_k,
+        &&next,
+        &&cond,
+        &&assign_local,
+        &&stmt,
     };
     static_assert(NOP_STMT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
 #define DISPATCH goto* kSteps[p->op]
@@ -616,12 +654,12 @@ store_var : {
     sp = stack;
     NEXT_STEP;
 }
-#define LOCALS_OP(expression)                                        \
-    {                                                                \
-        double l, r;                                                 \
-        if (!LocalPair(locals, p, l, r)) GIVE_UP;                    \
-        *sp++ = expression;                                          \
-        NEXT_STEP;                                                   \
+#define LOCALS_OP(expression)                     \
+    {                                             \
+        double l, r;                              \
+        if (!LocalPair(locals, p, l, r)) GIVE_UP; \
+        *sp++ = expression;                       \
+        NEXT_STEP;                                \
     }
 add_ll:
     LOCALS_OP(l + r)
@@ -665,8 +703,8 @@ store_element : {
     RIndex at;
     double r = *--sp;
     sp -= p->slot;
-    if (!NumIndex(sp, p->slot, at) || !StoreElement(c, p->a, p->target, p->local, at, p->hint, r,
-                                                         p->scratch ? *scratch : *result))
+    if (!NumIndex(sp, p->slot, at) ||
+        !StoreElement(c, p->a, p->target, p->local, at, p->hint, r, p->scratch ? *scratch : *result))
         GIVE_UP;
     NEXT_STEP;
 }
@@ -685,9 +723,9 @@ jump_false:
     if (*--sp >= 0.5) NEXT_STEP;
     p = base + p->jump;
     DISPATCH;
-#define UNLESS_K(comparison)                                                   \
+#define UNLESS_K(comparison)                                           \
     if (operators::CompareResult(comparison, *--sp - p->k)) NEXT_STEP; \
-    p = base + p->jump;                                    \
+    p = base + p->jump;                                                \
     DISPATCH;
 unless_less_k:
     UNLESS_K(SYM_LESS)
@@ -1212,7 +1250,8 @@ int WriteAssigned(RExecContext& c, const RToken& n, const RRef& ref, const RValu
 [[gnu::noinline]] int AssignLocal(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& var = n.items[0];
     const RToken& value = n.items[1];
-    if (int rc = value.kind == NODE_CALL ? CallFunction(c, value, result) : EvalInto(c, value, result)) return rc;
+    if (int rc = value.kind == NODE_CALL ? CallFunction(c, value, result) : EvalInto(c, value, result))
+        return rc;
     LocalToWrite(c, var.ind, var.local).simplevalue = result;
     return EXEC_OK;
 }

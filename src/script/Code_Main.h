@@ -146,12 +146,12 @@ struct RNumOp {
     int32_t target = 0;  // variable target
     int32_t slot = -1;   // argument slot of a variable, or number of indices
     mutable int32_t hint = -1;
-    int32_t assign = 0;    // the assignment operator of a store step
-    int32_t jump = -1;     // a jump's target, a statement's break target (a step's index)
-    int32_t local = -1;    // slot of a local variable (RToken::local)
+    int32_t assign = 0;            // the assignment operator of a store step
+    int32_t jump = -1;             // a jump's target, a statement's break target (a step's index)
+    int32_t local = -1;            // slot of a local variable (RToken::local)
     int32_t locals[2] = {-1, -1};  // slots of the locals a step reads (indices, operands)
-    bool scratch = false;  // the statement's value is dropped, not the run's result
-    double k = 0.0;        // constant
+    bool scratch = false;          // the statement's value is dropped, not the run's result
+    double k = 0.0;                // constant
     const RToken* node = nullptr;  // the statement or condition a step ends
 };
 

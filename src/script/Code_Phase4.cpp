@@ -100,7 +100,8 @@ class CTreePass {
             next = Here();
             At(Condition(n.items[1], 1)).jump = head;  // until: round again while false
         } else {
-            exits.breaks.push_back(Condition(n.items[0 + (n.kind == NODE_FOR)], n.kind == NODE_WHILE ? 1 : 0));
+            exits.breaks.push_back(
+                Condition(n.items[0 + (n.kind == NODE_FOR)], n.kind == NODE_WHILE ? 1 : 0));
             Statement(n.items[n.kind == NODE_FOR ? 3 : 1], &exits, false);
             if (n.kind == NODE_FOR) {
                 next = Here();
@@ -166,7 +167,8 @@ class CTreePass {
                 return;
             case NODE_ASSIGN:
                 if (IsNumericAssignment(s) && Store(s, scratch)) return;
-                if (s.ind == SYM_ASSIGN && s.items[0].kind == NODE_VAR_CONST && s.items[0].ind2 == TARGET_LOCAL) {
+                if (s.ind == SYM_ASSIGN && s.items[0].kind == NODE_VAR_CONST &&
+                    s.items[0].ind2 == TARGET_LOCAL) {
                     RNumOp assign = Step(NOP_ASSIGN_LOCAL, &s);
                     assign.scratch = scratch;
                     Put(assign);
@@ -251,7 +253,7 @@ class CTreePass {
         bool element = n.xop == XOP_ASSIGN_ELEMENT;
         size_t start = m_code.i_numeric.size();
         int depth = 0, maxDepth = 0;
-        RNumOp store = Step(element                        ? NOP_STORE_ELEMENT
+        RNumOp store = Step(element                       ? NOP_STORE_ELEMENT
                             : n.xop == XOP_ASSIGN_BUILTIN ? NOP_STORE_BUILTIN
                                                           : NOP_STORE_VAR,
                             &n);
@@ -514,7 +516,7 @@ class CTreePass {
 
     CCode& m_code;
     int32_t m_lastTarget = -1;                     // the last jump target set to Here()
-    std::unordered_set<int32_t> m_declared;      // ids declared `var` so far
+    std::unordered_set<int32_t> m_declared;        // ids declared `var` so far
     std::unordered_map<int32_t, int32_t> m_slots;  // local id -> slot
 };
 }  // namespace

@@ -50,12 +50,12 @@ inline bool IsNumericAssignment(const RToken& n) {
 // Steps of a numeric program (RNumOp::op). A numeric subtree whose parent is not
 // numeric gets one program in postfix order: operands push, operators pop.
 enum : int32_t {
-    NOP_END = 0,   // the result is on top
-    NOP_CONST,     // push k
-    NOP_LOCAL,     // push local variable a
-    NOP_VAR,       // push variable a of target
-    NOP_ARGUMENT,  // push argument slot `slot`
-    NOP_ELEMENT,   // pop `slot` indices, push element of variable a of target
+    NOP_END = 0,    // the result is on top
+    NOP_CONST,      // push k
+    NOP_LOCAL,      // push local variable a
+    NOP_VAR,        // push variable a of target
+    NOP_ARGUMENT,   // push argument slot `slot`
+    NOP_ELEMENT,    // pop `slot` indices, push element of variable a of target
     NOP_ELEMENT_L,  // the same with indices read from the locals in slots `locals`
     NOP_ADD,
     NOP_SUB,
@@ -106,7 +106,7 @@ enum : int32_t {
     NOP_NEXT,
     NOP_COND,          // condition `node` walked: false goes on at step `jump`
     NOP_ASSIGN_LOCAL,  // `local = value` (`node`), the value walked
-    NOP_STMT,  // statement `node` walked (break: step `jump`, continue: step `a`)
+    NOP_STMT,          // statement `node` walked (break: step `jump`, continue: step `a`)
 };
 // An assignment of a numeric subtree (IsNumericAssignment) gets
 // one program of its own: the element's indices, the value, the store, done.

@@ -75,7 +75,8 @@ TEST(MotionVector, ComponentsMatchThePlainFormulas) {
         for (double speed : {4.0, -4.0, 0.5, -2.5, 3.00004, 1e-9, -1e-9, 7e15, -9.5e15, inf, -inf, 1e300}) {
             double h, v;
             ComponentsFromSpeed(d, speed, h, v);
-            double wantH = snap(std::cos(d * kDegToRad) * speed), wantV = snap(-std::sin(d * kDegToRad) * speed);
+            double wantH = snap(std::cos(d * kDegToRad) * speed),
+                   wantV = snap(-std::sin(d * kDegToRad) * speed);
             EXPECT_TRUE(std::memcmp(&h, &wantH, sizeof h) == 0) << d << " " << speed << " " << h;
             EXPECT_TRUE(std::memcmp(&v, &wantV, sizeof v) == 0) << d << " " << speed << " " << v;
         }
