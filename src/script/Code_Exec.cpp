@@ -471,7 +471,8 @@ int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bo
 // when the walk failed or the program is a numeric subtree's.
 [[gnu::noinline, gnu::cold]] const RNumOp* TakeOver(RExecContext& c, const RNumOp* p, RValue* result,
                                                     RValue* scratch, int& rc) {
-    while (!IsStore(p->op) && !IsTest(p->op) && p->op != NOP_NEXT && p->op != NOP_END) ++p;
+    while (!IsStore(p->op) && !IsTest(p->op) && p->op != NOP_NEXT && p->op != NOP_RETURN && p->op != NOP_END)
+        ++p;
     if (p->op == NOP_END) {
         rc = kGaveUp;
         return nullptr;
@@ -554,6 +555,7 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
         &&next,
         &&cond,
         &&assign_local,
+        &&return_,
         &&stmt,
     };
     static_assert(NOP_STMT + 1 == sizeof(kSteps) / sizeof(kSteps[0]), "a step without its routine");
@@ -762,6 +764,9 @@ cond : {
 assign_local:
     if ((rc = AssignLocal(c, *p->node, p->scratch ? *scratch : *result))) return rc;
     NEXT_STEP;
+return_:
+    result->SetReal(sp[-1]);
+    return EXEC_EXIT;
 stmt:
     rc = ExecNode(c, *p->node, p->scratch ? *scratch : *result);
     if (rc == EXEC_OK) NEXT_STEP;
@@ -1522,9 +1527,11 @@ inline int RunProgram(CInstance* self, CInstance* other, const CCode* code, RVal
     RLocalSlots* slots = locals ? AcquireLocals(locals) : nullptr;
     if (slots) c.locals = slots->data();
     int rc;
-    if (root.kind == NODE_BLOCK)  // a program's statements (an expression is never a block)
-        rc = Statements(c, root, result);
-    else if (code->i_kind == CODE_EXPRESSION)
+    if (root.kind == NODE_BLOCK) {  // a program's statements (an expression is never a block)
+        RValue scratch;
+        double out;
+        rc = RunSteps(c, code->i_numeric.data() + root.xarg, out, &result, &scratch);
+    } else if (code->i_kind == CODE_EXPRESSION)
         rc = Eval(c, root, result);
     else if (root.kind == NODE_EMPTY_PROGRAM)
         rc = EXEC_OK;

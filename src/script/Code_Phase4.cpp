@@ -26,6 +26,14 @@ class CTreePass {
         return true;
     }
 
+    // The program of a program's statements (`root` a block): first, so that its
+    // loops are part of it.
+    void BodyProgram(RToken& root) {
+        root.xarg = Here();
+        Statement(root, nullptr, false);
+        Put(Step(NOP_DONE));
+    }
+
     // Gives every outermost numeric subtree above a leaf its numeric program,
     // numeric assignments theirs, every outermost loop its loop program, and
     // every with and repeat a program for its body (the subtrees keep their own
@@ -165,6 +173,9 @@ class CTreePass {
                 if (!exits) break;
                 (s.kind == NODE_BREAK ? exits->breaks : exits->continues).push_back(Put(Step(NOP_JUMP)));
                 return;
+            case NODE_RETURN:
+                if (ReturnNumber(s)) return;
+                break;
             case NODE_ASSIGN:
                 if (IsNumericAssignment(s) && Store(s, scratch)) return;
                 if (s.ind == SYM_ASSIGN && s.items[0].kind == NODE_VAR_CONST &&
@@ -187,6 +198,22 @@ class CTreePass {
         } else {
             At(i).a = -1;  // a break or continue ends the run
         }
+    }
+
+    // A return of a numeric value: its steps, then the return. False, with
+    // nothing emitted, for any other value or one too deep.
+    bool ReturnNumber(const RToken& s) {
+        const RToken& value = s.items[0];
+        if (!IsNumeric(value)) return false;
+        size_t start = m_code.i_numeric.size();
+        int depth = 0, maxDepth = 0;
+        Emit(value, depth, maxDepth);
+        if (maxDepth > kNumericStack) {
+            m_code.i_numeric.resize(start);
+            return false;
+        }
+        Put(Step(NOP_RETURN, &s));
+        return true;
     }
 
     // A condition's steps, ending in the step that jumps when it is false (its
@@ -527,6 +554,7 @@ bool TreePass(CCode& code, RToken& root) {
     CTreePass pass(code);
     if (!pass.Visit(root)) return false;
     code.i_numeric.clear();
+    if (code.i_kind == CODE_PROGRAM && root.kind == NODE_BLOCK) pass.BodyProgram(root);
     pass.Programs(root);
     return true;
 }

@@ -106,6 +106,7 @@ enum : int32_t {
     NOP_NEXT,
     NOP_COND,          // condition `node` walked: false goes on at step `jump`
     NOP_ASSIGN_LOCAL,  // `local = value` (`node`), the value walked
+    NOP_RETURN,        // pops the value of return `node`: the run ends with it
     NOP_STMT,          // statement `node` walked (break: step `jump`, continue: step `a`)
 };
 // An assignment of a numeric subtree (IsNumericAssignment) gets
@@ -114,14 +115,14 @@ enum : int32_t {
 // statement to the general walk unchanged, and goes on after the store.
 //
 // A while, do or for loop that is not inside another one's program gets a
-// program for the whole loop, and a with or repeat one for its body: conditions,
-// assignments, blocks, ifs, breaks, continues and inner loops become steps and
-// jumps, every other statement one NOP_STMT step. A condition's program ends in a test, which holds the
-// condition's node and the index of its error text (kConditionErrors) in `a`; a
-// condition that gives up is walked. So a program always gives up on a
-// statement or condition that has had no effect yet, and the general walk takes
-// over exactly there. A break or continue with no loop of the program to go to
-// ends the run with its completion code, as the walk would.
+// program for the whole loop, a with or repeat one for its body, and a program
+// (a script, an event's code) one for its statements: conditions,
+// assignments, numeric returns, blocks, ifs, breaks, continues and inner loops
+// become steps and jumps, every other statement one NOP_STMT step. A condition's program ends in a test,
+// which holds the condition's node and the index of its error text (kConditionErrors) in `a`; a condition
+// that gives up is walked. So a program always gives up on a statement or condition that has had no effect
+// yet, and the general walk takes over exactly there. A break or continue with no loop of the program to go
+// to ends the run with its completion code, as the walk would.
 inline bool IsStore(int32_t op) {
     return op >= NOP_STORE_VAR && op <= NOP_STORE_ELEMENT_L;
 }
