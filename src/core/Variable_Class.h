@@ -35,11 +35,12 @@ struct RVariable {
         if (arr < 0) return nullptr;
         return Element(static_cast<uint32_t>(arr / ARRAY_ROW), static_cast<uint32_t>(arr % ARRAY_ROW));
     }
-    // The element, created on demand (a negative index is the simple value).
+    // The element, created on demand.
     [[gnu::always_inline]] RValue* ElementSlot(uint32_t row, uint32_t col) {
         if (const RValue* v = Element(row, col)) return const_cast<RValue*>(v);
         return Grow(row, col);
     }
+    // The same at array index `arr` (a negative index is the simple value).
     RValue* Slot(int32_t arr) {
         if (arr <= 0) return &simplevalue;
         return ElementSlot(static_cast<uint32_t>(arr / ARRAY_ROW), static_cast<uint32_t>(arr % ARRAY_ROW));

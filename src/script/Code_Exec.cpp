@@ -41,13 +41,20 @@ bool g_stepsArmed = false;
 int64_t g_stepsLeft = 0;
 }  // namespace
 
+namespace {
+// Whether one more level fits, with the stack at `here`.
+[[gnu::always_inline]] inline bool WithinLimits(intptr_t here) {
+    return g_depth < kMaxCallDepth && g_stackBase - here < kMaxStackBytes;
+}
+}  // namespace
+
 RNestingGuard::RNestingGuard() {
     // The address of a local, not the frame address: asking for that would make
     // every routine this is inlined into keep a frame pointer.
     char marker;
     intptr_t here = reinterpret_cast<intptr_t>(&marker);
     if (g_depth == 0) g_stackBase = here;
-    ok = g_depth < kMaxCallDepth && g_stackBase - here < kMaxStackBytes;
+    ok = WithinLimits(here);
     ++g_depth;
 }
 
@@ -61,8 +68,7 @@ namespace {
 // False, with nothing counted, past the limits; a true one is left with --g_depth.
 [[gnu::always_inline]] inline bool EnterCall() {
     char marker;  // as in RNestingGuard
-    if (g_depth >= kMaxCallDepth || g_stackBase - reinterpret_cast<intptr_t>(&marker) >= kMaxStackBytes)
-        [[unlikely]]
+    if (!WithinLimits(reinterpret_cast<intptr_t>(&marker))) [[unlikely]]
         return false;
     ++g_depth;
     return true;
@@ -212,23 +218,27 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
     return const_cast<RValue*>(inst->i_vars.FindValue(n.ind, arr, n.hint));
 }
 
-// Local `id` in its slot once set, else null.
-[[gnu::always_inline]] inline RVariable* LocalIn(RExecContext& c, int32_t slot) {
-    RVariable* v = &c.locals[slot];
-    return v->ind != kUnsetLocal ? v : nullptr;  // a slot only ever holds its own local
+// The local in slot `slot` of the run's `locals` once set, else null (a slot
+// only ever holds its own local, so being set is the whole test).
+[[gnu::always_inline]] inline RVariable* LocalIfSet(RVariable* locals, int32_t slot) {
+    RVariable* v = locals + slot;
+    return v->ind != kUnsetLocal ? v : nullptr;
 }
 
-// A local's value, inline everywhere: FastVarOf, with its switch, may stay out of line.
-[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t slot) {
-    RVariable* v = LocalIn(c, slot);
+// Its value, or null.
+[[gnu::always_inline]] inline RValue* LocalValue(RVariable* locals, int32_t slot) {
+    RVariable* v = LocalIfSet(locals, slot);
     return v ? &v->simplevalue : nullptr;
 }
 
-// Local variable a of step `p` in the run's slots `locals` once set, else null
-// (the run keeps `locals` in a register).
+// A local's value, or null while it is unset.
+[[gnu::always_inline]] inline RValue* LocalVar(RExecContext& c, int32_t slot) {
+    return LocalValue(c.locals, slot);
+}
+
+// Local variable a of step `p` (the run keeps `locals` in a register).
 [[gnu::always_inline]] inline RValue* StepLocal(RVariable* locals, const RNumOp* p) {
-    RVariable* v = locals + p->local;
-    return v->ind != kUnsetLocal ? &v->simplevalue : nullptr;
+    return LocalValue(locals, p->local);
 }
 
 // Local `id`'s slot, made set for a write.
@@ -238,12 +248,13 @@ RValue* InstanceValue(CInstance* inst, const RToken& n, int32_t arr, RValue& scr
     return v;
 }
 
-// The slot of local `id` reached through a computed target, or null when the
-// code has none for it.
-RVariable* LocalById(RExecContext& c, int32_t id) {
+// The slot of the local `n` refers to, set or not: its own, or for a target
+// computed at run time the one numbered for its id; null when the code has none.
+RVariable* LocalSlotOf(RExecContext& c, const RToken& n) {
+    if (n.local >= 0) return &c.locals[n.local];
     const std::vector<int32_t>& ids = c.code->i_localIds;
     for (size_t i = 0; i < ids.size(); ++i)
-        if (ids[i] == id) return &c.locals[i];
+        if (ids[i] == n.ind) return &c.locals[i];
     return nullptr;
 }
 
@@ -251,7 +262,8 @@ RVariable* LocalById(RExecContext& c, int32_t id) {
 // store, self or other, or an argument slot. The pointer is also where a write
 // to the same variable lands. Null means "take the general path" (which also
 // reports failures).
-inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
+[[gnu::always_inline]] inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot,
+                                                int32_t& hint) {
     switch (target) {
         case TARGET_IMPLICIT:
             if (argslot >= 0) return &g_ArgumentSlots[argslot];
@@ -286,12 +298,12 @@ inline RValue* FastVarToWrite(RExecContext& c, const RToken& n) {
 
 // An element of a user variable array with a constant target, read straight from
 // its list; null means "take the general path".
-inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target, int32_t local,
-                                   const RIndex& ix, int32_t& hint) {
+[[gnu::always_inline]] inline const RValue* FastElementOf(RExecContext& c, int32_t id, int32_t target,
+                                                          int32_t local, const RIndex& ix, int32_t& hint) {
     const CVariableList* list;
     switch (target) {
         case TARGET_LOCAL: {
-            const RVariable* v = LocalIn(c, local);
+            const RVariable* v = LocalIfSet(c.locals, local);
             return v ? v->Element(ix.row, ix.col) : nullptr;
         }
         case TARGET_IMPLICIT:
@@ -393,25 +405,15 @@ inline bool NumIndex(const double* ix, int count, RIndex& out) {
 // false where the general path must run.
 [[gnu::always_inline]] inline bool LocalIndex(RVariable* locals, const RNumOp* p, RIndex& out) {
     double ix[2];
-    for (int i = 0; i < p->slot; ++i) {
-        const RVariable* v = locals + p->locals[i];
-        if (v->ind == kUnsetLocal || !v->simplevalue.IsPlainReal()) return false;
-        ix[i] = v->simplevalue.val;
-    }
+    for (int i = 0; i < p->slot; ++i)
+        if (!NumRead(LocalValue(locals, p->locals[i]), ix[i])) return false;
     return NumIndex(ix, p->slot, out);
 }
 
 // The two locals step `p` reads (slots `locals`) as plain reals; false where the
 // general path must run.
 [[gnu::always_inline]] inline bool LocalPair(RVariable* locals, const RNumOp* p, double& l, double& r) {
-    const RVariable* a = locals + p->locals[0];
-    const RVariable* b = locals + p->locals[1];
-    if (a->ind == kUnsetLocal || b->ind == kUnsetLocal || !a->simplevalue.IsPlainReal() ||
-        !b->simplevalue.IsPlainReal())
-        return false;
-    l = a->simplevalue.val;
-    r = b->simplevalue.val;
-    return true;
+    return NumRead(LocalValue(locals, p->locals[0]), l) && NumRead(LocalValue(locals, p->locals[1]), r);
 }
 
 int32_t CompoundOperator(int32_t assign);
@@ -490,8 +492,6 @@ int ConditionGeneral(RExecContext& c, const RToken& n, const char* typeError, bo
 inline bool Passes(int32_t op, double l, double k) {
     if (op == NOP_UNLESS_LESS_K) return operators::CompareResult(SYM_LESS, l - k);  // the usual one first
     switch (op) {
-        case NOP_UNLESS_LESS_K:
-            return operators::CompareResult(SYM_LESS, l - k);
         case NOP_UNLESS_LESS_EQUAL_K:
             return operators::CompareResult(SYM_LESS_EQUAL, l - k);
         case NOP_UNLESS_GREATER_K:
@@ -562,6 +562,7 @@ int RunSteps(RExecContext& c, const RNumOp* p, double& out, RValue* result, RVal
 #define DISPATCH goto* kSteps[p->op]
 #define NEXT_STEP goto* kSteps[(++p)->op]
 #define GIVE_UP goto gave_up
+#define INTO (p->scratch ? *scratch : *result)  // where the step's statement value goes
     double stack[kNumericStack];
     double* sp = stack;  // the next free entry
     RVariable* const locals = c.locals;
@@ -652,7 +653,7 @@ mul_l:
 store_var : {
     if (p->slot >= 0) MarkArgumentSlotsWritten();
     RValue* cur = FastVarOf(c, p->a, p->target, p->slot, p->hint);
-    if (!StoreNumber(cur, p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
+    if (!StoreNumber(cur, p->assign, sp[-1], INTO)) GIVE_UP;
     sp = stack;
     NEXT_STEP;
 }
@@ -671,13 +672,12 @@ mul_ll:
     LOCALS_OP(l * r)
 #undef LOCALS_OP
 store_local:
-    if (!StoreNumber(StepLocal(locals, p), p->assign, sp[-1], p->scratch ? *scratch : *result)) GIVE_UP;
+    if (!StoreNumber(StepLocal(locals, p), p->assign, sp[-1], INTO)) GIVE_UP;
     sp = stack;
     NEXT_STEP;
 store_element_l : {
     RIndex at;
-    if (!LocalIndex(locals, p, at) ||
-        !StoreElement(c, p->a, p->target, p->local, at, p->hint, sp[-1], p->scratch ? *scratch : *result))
+    if (!LocalIndex(locals, p, at) || !StoreElement(c, p->a, p->target, p->local, at, p->hint, sp[-1], INTO))
         GIVE_UP;
     sp = stack;
     NEXT_STEP;
@@ -693,20 +693,19 @@ store_builtin : {
             !EvaluateRealBinary(CompoundOperator(p->assign), cur.val, r, r, error))
             GIVE_UP;
     }
-    RValue& assigned = p->scratch ? *scratch : *result;
+    RValue& assigned = INTO;
     assigned.SetReal(r);
     if (!SetInstanceVar(inst, p->a, 0, assigned)) GIVE_UP;
     NEXT_STEP;
 }
 store_local_k:
-    if (!StoreNumber(StepLocal(locals, p), p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
+    if (!StoreNumber(StepLocal(locals, p), p->assign, p->k, INTO)) GIVE_UP;
     NEXT_STEP;
 store_element : {
     RIndex at;
     double r = *--sp;
     sp -= p->slot;
-    if (!NumIndex(sp, p->slot, at) ||
-        !StoreElement(c, p->a, p->target, p->local, at, p->hint, r, p->scratch ? *scratch : *result))
+    if (!NumIndex(sp, p->slot, at) || !StoreElement(c, p->a, p->target, p->local, at, p->hint, r, INTO))
         GIVE_UP;
     NEXT_STEP;
 }
@@ -744,7 +743,7 @@ unless_not_equal_k:
 #undef UNLESS_K
 next : {
     RValue* cur = StepLocal(locals, p);
-    if (!StoreNumber(cur, p->assign, p->k, p->scratch ? *scratch : *result)) GIVE_UP;
+    if (!StoreNumber(cur, p->assign, p->k, INTO)) GIVE_UP;
     const RNumOp* head = base + p->jump;
     if (OutOfSteps(c, head->node->position)) return EXEC_FAILED;
     p = head + 1;  // a kept text: the head's read takes the general path
@@ -762,13 +761,13 @@ cond : {
     DISPATCH;
 }
 assign_local:
-    if ((rc = AssignLocal(c, *p->node, p->scratch ? *scratch : *result))) return rc;
+    if ((rc = AssignLocal(c, *p->node, INTO))) return rc;
     NEXT_STEP;
 return_:
     result->SetReal(sp[-1]);
     return EXEC_EXIT;
 stmt:
-    rc = ExecNode(c, *p->node, p->scratch ? *scratch : *result);
+    rc = ExecNode(c, *p->node, INTO);
     if (rc == EXEC_OK) NEXT_STEP;
     if (rc == EXEC_BREAK && p->jump >= 0) {
         p = base + p->jump;
@@ -786,6 +785,7 @@ gave_up:
 #undef DISPATCH
 #undef NEXT_STEP
 #undef GIVE_UP
+#undef INTO
 }
 
 // An XOP_NUM_ELEMENT node read as a double.
@@ -844,14 +844,13 @@ bool EvalNum(RExecContext& c, const RToken& n, double& out) {
 // Element `arr` of the local `n` refers to (through its slot, or a computed
 // target), or null.
 const RValue* LocalFind(RExecContext& c, const RToken& n, int32_t arr) {
-    if (const RVariable* v = n.local >= 0 ? &c.locals[n.local] : LocalById(c, n.ind))
-        return v->ind == n.ind ? v->Find(arr) : nullptr;
+    if (const RVariable* v = LocalSlotOf(c, n)) return v->ind != kUnsetLocal ? v->Find(arr) : nullptr;
     return c.others ? c.others->FindValue(n.ind, arr, n.hint) : nullptr;
 }
 
 // The same element for a write, made on demand.
 RValue* LocalSlot(RExecContext& c, const RToken& n, int32_t arr) {
-    if (RVariable* v = n.local >= 0 ? &c.locals[n.local] : LocalById(c, n.ind)) {
+    if (RVariable* v = LocalSlotOf(c, n)) {
         v->ind = n.ind;
         return v->Slot(arr);
     }
@@ -1276,10 +1275,17 @@ int WriteAssigned(RExecContext& c, const RToken& n, const RRef& ref, const RValu
 }
 
 // Runs the body of a `with` for one instance.
-// Runs the body of a with or repeat `n` through its program (see Code_Phases.h).
-inline int RunBody(RExecContext& c, const RToken& n, RValue& result, RValue& scratch) {
+// Runs the statement program of `n` (see Code_Phases.h): a program's block, an
+// outermost loop, or the body of a with or repeat. `scratch` takes the values of
+// a for's first and step statements (a body run many times keeps one).
+[[gnu::always_inline]] inline int RunStatements(RExecContext& c, const RToken& n, RValue& result,
+                                                RValue& scratch) {
     double out;
     return RunSteps(c, c.code->i_numeric.data() + n.xarg, out, &result, &scratch);
+}
+[[gnu::always_inline]] inline int RunStatements(RExecContext& c, const RToken& n, RValue& result) {
+    RValue scratch;
+    return RunStatements(c, n, result, scratch);
 }
 
 // Runs the body of with `n` for one instance.
@@ -1289,7 +1295,7 @@ int WithBody(RExecContext& c, const RToken& n, RValue& result, RValue& scratch, 
     CInstance* o = c.other;
     c.self = self;
     c.other = other;
-    int rc = RunBody(c, n, result, scratch);
+    int rc = RunStatements(c, n, result, scratch);
     c.self = s;
     c.other = o;
     return rc;
@@ -1302,6 +1308,7 @@ int WithBody(RExecContext& c, const RToken& n, RValue& result, RValue& scratch, 
     if (!v.IsReal()) return Fail(c, n.items[0].position, "Object id expected");
     int64_t t = RoundInt64(v.val);
     CInstance* self = c.self;
+    RValue scratch;
     if (t == TARGET_LOCAL) return Fail(c, n.items[0].position, "Cannot use local in with statement.");
     if (t == TARGET_GLOBAL) return Fail(c, n.items[0].position, "Cannot use global in with statement.");
     if (t == TARGET_NOONE) return EXEC_OK;
@@ -1312,20 +1319,20 @@ int WithBody(RExecContext& c, const RToken& n, RValue& result, RValue& scratch, 
         for (int i = 0; i < count; ++i) {
             CInstance* inst = all ? Instances::At(i) : Instances::ObjInstanceRecursive(obj, i);
             if (!inst || inst->i_marked) continue;
-            rc = WithBody(c, n, result, v, inst, self);
+            rc = WithBody(c, n, result, scratch, inst, self);
             if (rc == EXEC_OK || rc == EXEC_CONTINUE) continue;
             return rc == EXEC_BREAK ? EXEC_OK : rc;
         }
         return EXEC_OK;
     }
     if (t == TARGET_OTHER) {
-        rc = WithBody(c, n, result, v, c.other, self);
+        rc = WithBody(c, n, result, scratch, c.other, self);
     } else if (t >= TARGET_LOCAL && t <= TARGET_SELF) {
-        rc = WithBody(c, n, result, v, self, self);
+        rc = WithBody(c, n, result, scratch, self, self);
     } else if (t >= 100000 && t <= INT32_MAX) {
         CInstance* inst = Instances::Find(static_cast<int32_t>(t));
         if (!inst || inst->i_marked) return EXEC_OK;
-        rc = WithBody(c, n, result, v, inst, self);
+        rc = WithBody(c, n, result, scratch, inst, self);
     } else {
         return EXEC_OK;  // below -7: an object index that matches nothing
     }
@@ -1366,11 +1373,11 @@ bool CaseMatches(const RValue& value, const RValue& label) {
 
 // A statement: the specialised assignments inline, everything else walked.
 [[gnu::always_inline]] inline int Exec(RExecContext& c, const RToken& n, RValue& result) {
-    // XOP_ASSIGN_NUM and XOP_ASSIGN_ELEMENT: a plain variable or an element of a
-    // user array with a constant target set from a numeric subtree, with no values
-    // built, through the statement's program (see Code_Phases.h) where it has one
-    // (an element assignment too deep to flatten has none). A program that gives
-    // up has written nothing, and the general path runs.
+    // A numeric assignment (IsNumericAssignment): a plain variable, an element of
+    // a user array with a constant target or a built-in set from a numeric
+    // subtree, with no values built, through the statement's program (see
+    // Code_Phases.h) where it has one (one too deep to flatten has none). A
+    // program that gives up has written nothing, and the general path runs.
     if (IsNumericAssignment(n)) {
         double r;
         if (n.xarg >= 0) return RunSteps(c, c.code->i_numeric.data() + n.xarg, r, &result);
@@ -1380,34 +1387,29 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     return ExecNode(c, n, result);
 }
 
-// A while, do or for loop: the outermost one of its statement runs as its
-// program (see Code_Phases.h), which holds the loops inside it.
-[[gnu::noinline]] int RunLoop(RExecContext& c, const RToken& n, RValue& result) {
-    RValue scratch;
-    double out;
-    return RunSteps(c, c.code->i_numeric.data() + n.xarg, out, &result, &scratch);
-}
-
 [[gnu::noinline]] int Repeat(RExecContext& c, const RToken& n, RValue& result) {
     RValue scratch;
     int rc;
     const RValue* v = EvalRef(c, n.items[0], scratch, rc);
     if (!v) return rc;
     if (!v->IsReal()) return Fail(c, n.items[0].position, "Repeat count must be a number");
-    RValue dropped;
+    RValue dropped;  // the body's for statements' values
     for (int64_t i = 0, count = RoundInt64(v->val); i < count; ++i) {
         if (OutOfSteps(c, n.position)) return EXEC_FAILED;
-        rc = RunBody(c, n, result, dropped);
+        rc = RunStatements(c, n, result, dropped);
         if (rc == EXEC_BREAK) return EXEC_OK;
         if (rc && rc != EXEC_CONTINUE) return rc;
     }
     return EXEC_OK;
 }
 
-// `return`'s value into the result, ending the run: a numeric program or a plain
-// real variable builds no value on the way, and an operator over other operands
-// (a script's recursion, `f(n - 1) + f(n - 2)`) runs here without the dispatch.
-[[gnu::always_inline]] inline int ReturnValue(RExecContext& c, const RToken& n, RValue& result) {
+// The statements run once per pass, each in a routine of its own, so that
+// ExecNode is only a dispatch (its cases are jumps, it saves no registers).
+// `return`'s value goes into the result, ending the run: a numeric program or a
+// plain real variable builds no value on the way, and an operator over other
+// operands (a script's recursion, `f(n - 1) + f(n - 2)`) runs here without the
+// dispatch.
+[[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
     const RToken& value = n.items[0];
     double d;
     if (value.xarg >= 0 ? RunSteps(c, c.code->i_numeric.data() + value.xarg, d, nullptr) == EXEC_OK
@@ -1420,12 +1422,6 @@ bool CaseMatches(const RValue& value, const RValue& label) {
     return rc ? rc : EXEC_EXIT;
 }
 
-// The statements run once per pass, each in a routine of its own, so that
-// ExecNode is only a dispatch (its cases are jumps, it saves no registers).
-[[gnu::noinline]] int Return(RExecContext& c, const RToken& n, RValue& result) {
-    return ReturnValue(c, n, result);
-}
-
 int If(RExecContext& c, const RToken& n, RValue& result);
 
 // A statement of a block or of an if's branch: `return` and `if`, which make
@@ -1435,41 +1431,18 @@ inline int ExecStatement(RExecContext& c, const RToken& n, RValue& result) {
     return n.kind == NODE_IF ? If(c, n, result) : Exec(c, n, result);
 }
 
-// The branch of `if` node `n` to run; null when there is none.
-[[gnu::always_inline]] inline int IfBranch(RExecContext& c, const RToken& n, const RToken*& branch) {
-    bool truth = false;
-    int rc = Condition(c, n.items[0], "Expression expected", truth);
-    if (rc) return rc;
-    branch = truth ? &n.items[1] : n.itemnumb() > 2 ? &n.items[2] : nullptr;
-    return EXEC_OK;
-}
-
-// A block's statements. An `if` picks its branch and a `return` that the branch
-// or the block holds ends the block here: a script's body, mostly these, runs
-// without a routine per statement.
-[[gnu::always_inline]] inline int Statements(RExecContext& c, const RToken& n, RValue& result) {
-    for (const RToken& s : n.items) {
-        const RToken* t = &s;
-        int rc;
-        if (t->kind == NODE_IF) {
-            if ((rc = IfBranch(c, *t, t))) return rc;
-            if (!t) continue;
-        }
-        if (t->kind == NODE_RETURN) return ReturnValue(c, *t, result);
-        if ((rc = ExecStatement(c, *t, result))) return rc;
-    }
-    return EXEC_OK;
-}
-
 [[gnu::noinline]] int Block(RExecContext& c, const RToken& n, RValue& result) {
-    return Statements(c, n, result);
+    for (const RToken& s : n.items)
+        if (int rc = ExecStatement(c, s, result)) return rc;
+    return EXEC_OK;
 }
 
 [[gnu::noinline]] int If(RExecContext& c, const RToken& n, RValue& result) {
-    const RToken* branch;
-    int rc = IfBranch(c, n, branch);
+    bool truth = false;
+    int rc = Condition(c, n.items[0], kConditionErrors[0], truth);
     if (rc) return rc;
-    return branch ? ExecStatement(c, *branch, result) : EXEC_OK;
+    if (truth) return ExecStatement(c, n.items[1], result);
+    return n.itemnumb() > 2 ? ExecStatement(c, n.items[2], result) : EXEC_OK;
 }
 
 [[gnu::noinline]] int DeclareGlobals(const RToken& n) {
@@ -1487,10 +1460,10 @@ int ExecNode(RExecContext& c, const RToken& n, RValue& result) {
             return Block(c, n, result);
         case NODE_IF:
             return If(c, n, result);
-        case NODE_WHILE:
+        case NODE_WHILE:  // an outermost loop: the ones inside it are its program's steps
         case NODE_DO:
         case NODE_FOR:
-            return RunLoop(c, n, result);
+            return RunStatements(c, n, result);
         case NODE_REPEAT:
             return Repeat(c, n, result);
         case NODE_EXIT:
@@ -1527,11 +1500,9 @@ inline int RunProgram(CInstance* self, CInstance* other, const CCode* code, RVal
     RLocalSlots* slots = locals ? AcquireLocals(locals) : nullptr;
     if (slots) c.locals = slots->data();
     int rc;
-    if (root.kind == NODE_BLOCK) {  // a program's statements (an expression is never a block)
-        RValue scratch;
-        double out;
-        rc = RunSteps(c, code->i_numeric.data() + root.xarg, out, &result, &scratch);
-    } else if (code->i_kind == CODE_EXPRESSION)
+    if (root.kind == NODE_BLOCK)  // a program's statements (an expression is never a block)
+        rc = RunStatements(c, root, result);
+    else if (code->i_kind == CODE_EXPRESSION)
         rc = Eval(c, root, result);
     else if (root.kind == NODE_EMPTY_PROGRAM)
         rc = EXEC_OK;

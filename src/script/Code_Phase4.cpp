@@ -26,11 +26,11 @@ class CTreePass {
         return true;
     }
 
-    // The program of a program's statements (`root` a block): first, so that its
-    // loops are part of it.
-    void BodyProgram(RToken& root) {
-        root.xarg = Here();
-        Statement(root, nullptr, false);
+    // The statement program of `owner`, running `body`: a program's block (made
+    // first, so that its loops are part of it), or a with's or repeat's body.
+    void BodyProgram(RToken& owner, RToken& body) {
+        owner.xarg = Here();
+        Statement(body, nullptr, false);
         Put(Step(NOP_DONE));
     }
 
@@ -46,26 +46,17 @@ class CTreePass {
                 Loop(n, nullptr);
                 Put(Step(NOP_DONE));
             }
-            if (n.kind == NODE_WITH || n.kind == NODE_REPEAT) {  // the body's program
-                n.xarg = Here();
-                Statement(n.items[1], nullptr, false);
-                Put(Step(NOP_DONE));
-            }
+            if (n.kind == NODE_WITH || n.kind == NODE_REPEAT) BodyProgram(n, n.items[1]);
             for (RToken& c : n.items) Programs(c);
             return;
         }
         // Leaves are read directly, and an operator over two leaves is cheaper
         // walked than run as a program.
         if (Operators(n) < 2) return;
-        size_t start = m_code.i_numeric.size();
-        int depth = 0, maxDepth = 0;
-        Emit(n, depth, maxDepth);
-        if (maxDepth > kNumericStack) {
-            m_code.i_numeric.resize(start);
-            return;
-        }
+        int32_t start = Here();
+        if (!EmitWithin(n)) return;
         Put(Step(NOP_END));
-        n.xarg = static_cast<int32_t>(start);
+        n.xarg = start;
     }
 
   private:
@@ -203,15 +194,7 @@ class CTreePass {
     // A return of a numeric value: its steps, then the return. False, with
     // nothing emitted, for any other value or one too deep.
     bool ReturnNumber(const RToken& s) {
-        const RToken& value = s.items[0];
-        if (!IsNumeric(value)) return false;
-        size_t start = m_code.i_numeric.size();
-        int depth = 0, maxDepth = 0;
-        Emit(value, depth, maxDepth);
-        if (maxDepth > kNumericStack) {
-            m_code.i_numeric.resize(start);
-            return false;
-        }
+        if (!IsNumeric(s.items[0]) || !EmitWithin(s.items[0])) return false;
         Put(Step(NOP_RETURN, &s));
         return true;
     }
@@ -220,21 +203,15 @@ class CTreePass {
     // index is returned; the caller sets the target). `error`: the condition's
     // type error (kConditionErrors).
     size_t Condition(const RToken& n, int32_t error) {
-        if (IsNumeric(n)) {
-            size_t start = m_code.i_numeric.size();
-            int depth = 0, maxDepth = 0;
-            Emit(n, depth, maxDepth);
-            if (maxDepth <= kNumericStack) {
-                RNumOp test = Step(NOP_JUMP_FALSE, &n);
-                RNumOp& last = m_code.i_numeric.back();
-                if (last.op == NOP_BINARY_K && (test.op = ComparisonTest(last.a)) != NOP_JUMP_FALSE) {
-                    test.k = last.k;  // the comparison with a constant is the test itself
-                    m_code.i_numeric.pop_back();
-                }
-                test.a = error;
-                return Put(test);
+        if (IsNumeric(n) && EmitWithin(n)) {
+            RNumOp test = Step(NOP_JUMP_FALSE, &n);
+            RNumOp& last = m_code.i_numeric.back();
+            if (last.op == NOP_BINARY_K && (test.op = ComparisonTest(last.a)) != NOP_JUMP_FALSE) {
+                test.k = last.k;  // the comparison with a constant is the test itself
+                m_code.i_numeric.pop_back();
             }
-            m_code.i_numeric.resize(start);
+            test.a = error;
+            return Put(test);
         }
         RNumOp walk = Step(NOP_COND, &n);
         walk.a = error;
@@ -305,12 +282,26 @@ class CTreePass {
         } else {
             Emit(n.items[1], depth, maxDepth);
         }
-        if (maxDepth > kNumericStack) {
-            m_code.i_numeric.resize(start);
-            return false;
-        }
+        if (!Within(start, maxDepth)) return false;
         Put(store);
         return true;
+    }
+
+    // Whether the steps emitted since `start` fit the stack (kNumericStack);
+    // they are dropped when they do not.
+    bool Within(size_t start, int maxDepth) {
+        if (maxDepth <= kNumericStack) return true;
+        m_code.i_numeric.resize(start);
+        return false;
+    }
+
+    // Emits numeric subtree `n`'s steps; false, with nothing emitted, when they
+    // would not fit the stack.
+    bool EmitWithin(const RToken& n) {
+        size_t start = m_code.i_numeric.size();
+        int depth = 0, maxDepth = 0;
+        Emit(n, depth, maxDepth);
+        return Within(start, maxDepth);
     }
 
     // Whether every index of element `n` is a local (their slots go to `op`).
@@ -554,7 +545,7 @@ bool TreePass(CCode& code, RToken& root) {
     CTreePass pass(code);
     if (!pass.Visit(root)) return false;
     code.i_numeric.clear();
-    if (code.i_kind == CODE_PROGRAM && root.kind == NODE_BLOCK) pass.BodyProgram(root);
+    if (code.i_kind == CODE_PROGRAM && root.kind == NODE_BLOCK) pass.BodyProgram(root, root);
     pass.Programs(root);
     return true;
 }
