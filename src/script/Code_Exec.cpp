@@ -261,9 +261,9 @@ RVariable* LocalSlotOf(RExecContext& c, const RToken& n) {
 // The common plain reads, inline: a kind-8 variable of the locals, the global
 // store, self or other, or an argument slot. The pointer is also where a write
 // to the same variable lands. Null means "take the general path" (which also
-// reports failures).
-[[gnu::always_inline]] inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot,
-                                                int32_t& hint) {
+// reports failures). Left to the compiler: forced inline everywhere it made the
+// script-call path slower (more code, fewer instructions, more time).
+inline RValue* FastVarOf(RExecContext& c, int32_t id, int32_t target, int32_t argslot, int32_t& hint) {
     switch (target) {
         case TARGET_IMPLICIT:
             if (argslot >= 0) return &g_ArgumentSlots[argslot];
